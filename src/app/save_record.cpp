@@ -1,0 +1,168 @@
+#include "app/save_record.h"
+
+#include <giomm/volumemonitor.h>
+
+#include <ctime>
+#include <iostream>
+
+#include "app/process_objects.h"
+#include "app/widgets.h"
+#include "camera/camera_answers.h"
+#include "camera/camera_requests.h"
+#include "discovery/installation_record.h"
+#include "discovery/record_pdf.h"
+#include "utils/atomic_file.h"
+
+namespace {
+
+constexpr const char* kFailureColour = "#cccc00000000";
+constexpr int kFingerHeight = 56;
+constexpr int kFingerWidth = 160;
+// Inside the recorder's 1024x600 screen with room for the window manager's frame.
+constexpr int kChooserWidth = 900;
+constexpr int kChooserHeight = 500;
+
+RecordInterface recordInterface(const char* role, const interfaces_t& net)
+{
+    return {role, net.name, net.address, net.netmask, net.hwaddr};
+}
+
+RecordDhcp recordDhcp()
+{
+    RecordDhcp dhcp;
+    dhcp.on = switch_dhcp->get_active();
+    dhcp.poolStart = entry_startip->get_text();
+    dhcp.poolEnd = entry_endip->get_text();
+    dhcp.clients = spin_users->get_value_as_int();
+    dhcp.leaseHours = spin_lease->get_value_as_int();
+    for (const Gtk::Entry* entry : {entry_primarydns, entry_secondarydns})
+        if (!entry->get_text().empty())
+            dhcp.dnsServers.push_back(entry->get_text());
+    return dhcp;
+}
+
+// A connected camera is asked for its mask, gateway and DNS server with the row's login; the
+// others keep these empty. The login itself stays out of the record.
+RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
+{
+    RecordCamera camera;
+    camera.number = std::to_string(static_cast<int>(row[m_CameraColumns.c1]));
+    camera.model = Glib::ustring(row[m_CameraColumns.model]);
+    camera.status = Glib::ustring(row[m_CameraColumns.status]);
+    camera.mode = Glib::ustring(row[m_CameraColumns.Mode]);
+    camera.address = Glib::ustring(row[m_CameraColumns.IP]);
+    camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
+    camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
+    if (camera.status == "Connected") {
+        const Glib::ustring user = row[m_CameraColumns.Username];
+        const Glib::ustring password = row[m_CameraColumns.pw];
+        const corvexPacket interfaceView = getCorvexData(kInterfaceView, camera.address, user, password);
+        if (isAuthorized(interfaceView.code)) {
+            const AddressSettings settings =
+                readAddressSettings(interfaceView.body, getCorvexDNS(camera.address, user, password).body);
+            camera.netmask = settings.netmask.value_or("");
+            camera.gateway = settings.gateway.value_or("");
+            camera.dns = settings.dns.value_or("");
+        }
+    }
+    return camera;
+}
+
+InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
+{
+    InstallationRecord record;
+    record.hostName = Glib::get_host_name();
+    record.when = recordTime(now);
+    record.interfaces = {recordInterface("Camera network", nc.network1),
+                         recordInterface("Site network", nc.network2)};
+    record.dhcp = recordDhcp();
+    for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
+        record.cameras.push_back(recordCamera(row));
+    return record;
+}
+
+void tell(Gtk::Label* message, const std::string& text, bool failed)
+{
+    if (failed)
+        message->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
+    else
+        message->unset_color(Gtk::STATE_FLAG_NORMAL);
+    message->set_text(text);
+    // The label is cut to fit the screen; the whole text stays at hand.
+    message->set_tooltip_text(text);
+}
+
+void saveFromPage(const NetworkConfig& nc, Gtk::Label* message)
+{
+    message->set_text("");
+    std::unique_ptr<Gtk::FileChooserDialog> chooser = make_record_folder_chooser();
+    const int response = chooser->run();
+    std::string folder = chooser->get_filename();
+    if (folder.empty())
+        folder = chooser->get_current_folder();
+    chooser->hide();
+    if (response == Gtk::RESPONSE_ACCEPT && !folder.empty())
+        save_record_to(folder, nc, message);
+}
+
+}  // namespace
+
+std::string record_start_folder()
+{
+    for (const Glib::RefPtr<Gio::Mount>& mount : Gio::VolumeMonitor::get()->get_mounts()) {
+        const Glib::RefPtr<Gio::Drive> drive = mount->get_drive();
+        const Glib::RefPtr<Gio::File> root = mount->get_root();
+        // A USB stick's drive is removable; a card reader's media is.
+        if (drive && (drive->is_removable() || drive->is_media_removable()) && root &&
+            !root->get_path().empty())
+            return root->get_path();
+    }
+    return Glib::get_home_dir();
+}
+
+std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser()
+{
+    auto chooser = std::make_unique<Gtk::FileChooserDialog>(*window_main, "Save the Installation Record",
+                                                            Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    for (Gtk::Button* button : {chooser->add_button("Cancel", Gtk::RESPONSE_CANCEL),
+                                chooser->add_button("Save Here", Gtk::RESPONSE_ACCEPT)})
+        button->set_size_request(kFingerWidth, kFingerHeight);
+    chooser->set_default_response(Gtk::RESPONSE_ACCEPT);
+    chooser->set_create_folders(true);
+    // The chooser sizes itself from the toolkit's remembered size when shown; the screen wins.
+    Gtk::FileChooserDialog* shown = chooser.get();
+    chooser->signal_show().connect([shown] { shown->resize(kChooserWidth, kChooserHeight); });
+    chooser->set_current_folder(record_start_folder());
+    return chooser;
+}
+
+void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Label* message)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const InstallationRecord record = currentRecord(nc, local);
+    const RecordFileNames names = recordFileNames(record.hostName, local);
+    std::cout << "save record: " << folder << std::endl;
+
+    const std::pair<std::string, std::string> files[] = {{names.csv, recordCsv(record.cameras)},
+                                                         {names.pdf, recordPdf(record)}};
+    for (const auto& [name, text] : files) {
+        if (const std::optional<std::string> failure = Utils::writeFileAtomically(folder, name, text)) {
+            std::cout << "save record failed: " << name << ": " << *failure << std::endl;
+            tell(message, "Could not save " + name + " in " + folder + " (" + *failure + ").", true);
+            return;
+        }
+    }
+    tell(message, "Saved " + names.csv + " and " + names.pdf + " in " + folder + ".", false);
+}
+
+void on_button_save_record_clicked(NetworkConfig& nc)
+{
+    saveFromPage(nc, label_record);
+}
+
+void on_button_save_record_final_clicked(NetworkConfig& nc)
+{
+    saveFromPage(nc, label_record_final);
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "camera/curlobject.h"
+#include "camera/redirect_rule.h"
 #include "canned_http_server.h"
 #include "support/stdout_capture.h"
 
@@ -156,4 +158,157 @@ TEST_F(CurlObjectLimit, FloodOfHeadersIsStopped)
     EXPECT_FALSE(completed);
     EXPECT_FALSE(transport->GetLastError().empty());
     EXPECT_LE(transport->GetResponseHeader().size(), CurlObject::kMaxAnswerBytes);
+}
+
+TEST(RedirectRule, OnlyTheSameCameraOverHttp)
+{
+    const std::string camera = "192.168.1.64/kvt-cgi/security.cgi?msubmenu=users&Password=x";
+    const std::pair<std::string, bool> cases[] = {
+        {"http://192.168.1.64/kvt-cgi/other.cgi?a=1", true},
+        {"http://192.168.1.64:80/other", true},
+        {"http://192.168.1.64:8080/other", false},
+        {"https://192.168.1.64/other", false},
+        {"http://192.168.1.65/other", false},
+        {"http://camera.example/other", false},
+        {"http://admin@192.168.1.64/other", false},
+        {"http://admin:secret@192.168.1.64/other", false},
+        {"ftp://192.168.1.64/other", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& [target, followed] : cases)
+        EXPECT_EQ(sameCameraOverHttp(camera, target), followed) << target;
+    EXPECT_TRUE(sameCameraOverHttp("127.0.0.1:8080/x", "http://127.0.0.1:8080/y"));
+    EXPECT_FALSE(sameCameraOverHttp("127.0.0.1:8080/x", "http://127.0.0.1/y"));
+}
+
+TEST(RedirectRule, TracedTargetEndsBeforeItsQuery)
+{
+    EXPECT_EQ(withoutQuery("http://10.1.1.5/set?Password=New%20Pw"), "http://10.1.1.5/set");
+    EXPECT_EQ(withoutQuery("http://10.1.1.5/a#b?c"), "http://10.1.1.5/a");
+    EXPECT_EQ(withoutQuery("http://10.1.1.5/a"), "http://10.1.1.5/a");
+}
+
+TEST(CurlObjectTrace, ErrorTextOfTheLibraryIsMasked)
+{
+    // A host the library cannot resolve is quoted in its error text; here that host is a password.
+    PrivateLoopback loopback;
+    ASSERT_TRUE(loopback.ready()) << "needs root";
+    const std::string password = "Host-Pw-7";
+    struct Case {
+        const char* name;
+        std::unique_ptr<CurlObject> transport;
+    };
+    Case cases[2] = {{"current password", nullptr}, {"new password", nullptr}};
+    StdoutCapture capture;
+    cases[0].transport = std::make_unique<CurlObject>(password + "/x", "admin", password);
+    cases[1].transport = std::make_unique<CurlObject>(password + "/set?Password=", "admin", "Old-1", password);
+    for (Case& c : cases) {
+        EXPECT_FALSE(c.transport->Get()) << c.name;
+        EXPECT_EQ(c.transport->GetLastError(), "Could not resolve host: ********") << c.name;
+    }
+    const std::string trace = capture.finish();
+    EXPECT_EQ(trace.find(password), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Could not resolve host: ********\n"), std::string::npos) << trace;
+}
+
+namespace {
+
+const std::string kCameraOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK";
+
+std::string redirectTo(const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+}  // namespace
+
+class CurlObjectRedirect : public CurlObjectLimit {};
+class CurlObjectProxy : public CurlObjectLimit {};
+
+TEST_F(CurlObjectRedirect, OffTheCameraNothingIsFollowedAndTheRequestFails)
+{
+    CannedHttpServer elsewhere(kCameraOk);
+    const std::string self = CannedHttpServer::kSelf;
+    const std::string query = "?Password=New%20Pw&Token=Q7";
+    const std::pair<const char*, std::string> cases[] = {
+        {"other port", "http://" + elsewhere.address() + "/set" + query},
+        {"https", "https://" + self + "/set" + query},
+        {"user information", "http://admin@" + self + "/set" + query},
+        {"other scheme", "ftp://" + self + "/set" + query},
+    };
+    for (const auto& [name, location] : cases) {
+        SCOPED_TRACE(name);
+        CannedHttpServer camera(redirectTo(location));
+        StdoutCapture capture;
+        auto transport = std::make_unique<CurlObject>(camera.address() + "/set?Password=", "admin", "Cur-1",
+                                                      "New Pw");
+        const bool completed = transport->Get();
+        const std::string trace = capture.finish();
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(transport->GetResponseBody(), "");
+        EXPECT_EQ(camera.connections(), 1u);
+        const std::string error = transport->GetLastError();
+        EXPECT_EQ(error.rfind("redirect off the camera, not followed: ", 0), 0u) << error;
+        EXPECT_NE(trace.find(error + "\n"), std::string::npos) << trace;
+        for (const char* hidden : {"Q7", "New"})
+            EXPECT_EQ(trace.find(hidden), std::string::npos) << hidden << " in " << trace;
+    }
+    EXPECT_EQ(elsewhere.connections(), 0u);
+}
+
+TEST_F(CurlObjectRedirect, OnTheSameCameraAtMostThreeTimes)
+{
+    const std::string again = redirectTo("http://" + std::string(CannedHttpServer::kSelf) + "/next?Token=Q7");
+    const std::string relative = redirectTo("/next?Token=Q7");
+    {
+        CannedHttpServer camera({again, relative, again, kCameraOk});
+        StdoutCapture capture;
+        auto transport = std::make_unique<CurlObject>(camera.address() + "/x", "", "");
+        const bool completed = transport->Get();
+        const std::string trace = capture.finish();
+        EXPECT_TRUE(completed) << transport->GetLastError();
+        EXPECT_EQ(transport->GetResponseCode(), 200);
+        EXPECT_EQ(transport->GetResponseBody(), "OK") << "the answer is the last hop's";
+        EXPECT_EQ(camera.connections(), 4u);
+        const std::string hop = "redirect to http://" + camera.address() + "/next\n";
+        std::size_t hops = 0;
+        for (auto at = trace.find(hop); at != std::string::npos; at = trace.find(hop, at + 1))
+            ++hops;
+        EXPECT_EQ(hops, 3u) << trace;
+    }
+    {
+        CannedHttpServer camera({again, again, again, again, kCameraOk});
+        StdoutCapture capture;
+        auto transport = std::make_unique<CurlObject>(camera.address() + "/x", "", "");
+        const bool completed = transport->Get();
+        capture.finish();
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(transport->GetResponseBody(), "");
+        EXPECT_EQ(camera.connections(), 4u) << "the fourth redirect is not followed";
+        EXPECT_EQ(transport->GetLastError(),
+                  "more than 3 redirects, not followed: http://" + camera.address() + "/next");
+    }
+}
+
+TEST_F(CurlObjectProxy, ProxyOfTheEnvironmentIsNeverUsed)
+{
+    // The listener named as the proxy would see the whole URL, a new password included.
+    CannedHttpServer proxy(kCameraOk);
+    CannedHttpServer camera(kCameraOk);
+    const std::string proxyUrl = "http://" + proxy.address();
+    const char* const variables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"};
+    for (const char* variable : variables)
+        setenv(variable, proxyUrl.c_str(), 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    StdoutCapture capture;
+    auto transport = std::make_unique<CurlObject>(camera.address() + "/set?Password=", "admin", "Cur-1", "New-2");
+    const bool completed = transport->Get();
+    capture.finish();
+    for (const char* variable : variables)
+        unsetenv(variable);
+    EXPECT_TRUE(completed) << transport->GetLastError();
+    EXPECT_EQ(camera.connections(), 1u);
+    EXPECT_EQ(proxy.connections(), 0u);
 }

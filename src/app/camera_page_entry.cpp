@@ -1,5 +1,6 @@
 #include "app/camera_page_entry.h"
 
+#include "app/camera_work.h"
 #include "app/scan_progress.h"
 #include "discovery/poe.h"
 #include "network/dhcp_page.h"
@@ -7,7 +8,11 @@
 
 void enter_camera_page(NetworkConfig& nc)
 {
-    controlDhcpService(apply_dhcp(nc));
+    {
+        // The service commands are awaited in the main loop; meanwhile nothing else may start.
+        HeldInput hold;
+        controlDhcpService(apply_dhcp(nc));
+    }
     throttle_switchports(0);
     throttle_switchports(1);
     run_scan_progress(nc.network1.broadcast, kEntryScanTickMs);

@@ -1,6 +1,7 @@
 #include "app/handlers.h"
 
 #include "app/camera_work.h"
+#include "app/dhcp_service_wait.h"
 #include "app/find_ports_run.h"
 #include "app/keyboard.h"
 #include "app/navigation.h"
@@ -63,6 +64,10 @@ void connect_handlers(const NetworkConfig& nc)
     // Before the dialog's own handling, which would hide it on Escape.
     dialog_asking->signal_key_press_event().connect(sigc::ptr_fun(&on_dialog_asking_key_press_event), false);
     dialog_asking->signal_delete_event().connect(sigc::ptr_fun(&on_dialog_asking_delete_event), false);
+    dialog_dhcp_service->signal_key_press_event().connect(
+        sigc::ptr_fun(&on_dialog_dhcp_service_key_press_event), false);
+    dialog_dhcp_service->signal_delete_event().connect(sigc::ptr_fun(&on_dialog_dhcp_service_delete_event),
+                                                       false);
     refTreeSelection->signal_changed().connect(sigc::ptr_fun(&on_treeview1_selection_changed));
     button_find_ports->signal_clicked().connect(
         sigc::bind(sigc::ptr_fun(&on_button_find_ports_clicked), nc));

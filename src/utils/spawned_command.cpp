@@ -1,14 +1,17 @@
 #include "utils/spawned_command.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <glibmm/main.h>
 #include <glibmm/spawn.h>
 
-#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "utils/main_loop_wait.h"
 #include "utils/unique_fd.h"
@@ -17,33 +20,157 @@ namespace Utils {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* kShell = "/bin/sh";
 constexpr int kSignalledBase = 128;
 constexpr int kNotStarted = -1;
 constexpr std::size_t kReadChunk = 4096;
-// A service command that never ends would hold the installer for ever; none takes this long.
-constexpr auto kCommandLimit = std::chrono::minutes(5);
+// What a command ended at its limit is given to end by itself after SIGTERM, and what its
+// end may take after SIGKILL (a process stuck in the kernel outlives even that).
+constexpr auto kTermGrace = 2s;
+constexpr auto kKillGrace = 2s;
+constexpr unsigned int kGroupPollMs = 50;
 
 // One running command: its output as it comes, and its status once it has ended.
 struct Running {
     std::string prefix;
     std::function<void(int)> onEnd;
+    Glib::Pid pid = 0;
     UniqueFd output;
+    sigc::connection outputWatch;
     std::string text;
     bool outputEnded = false;
     bool exited = false;
+    bool traced = false;
     int status = kNotStarted;
 
-    void endIfDone(const std::shared_ptr<Running>& self)
+    void endIfDone()
     {
-        if (!outputEnded || !exited)
+        if (!outputEnded || !exited || traced)
             return;
+        traced = true;
         std::cout << prefix << status << "] " << text << std::endl;
         if (onEnd)
             onEnd(status);
-        self->onEnd = nullptr;
+        onEnd = nullptr;
+    }
+
+    // Stops reading: whatever still holds the output's other end is no longer waited for.
+    void leaveOutput()
+    {
+        outputWatch.disconnect();
+        output.reset();
+        outputEnded = true;
     }
 };
+
+std::shared_ptr<Running> start(const std::string& line, const std::string& tracePrefix,
+                               std::function<void(int status)> onEnd)
+{
+    auto running = std::make_shared<Running>();
+    running->prefix = tracePrefix;
+    running->onEnd = std::move(onEnd);
+    int outputFd = -1;
+    try {
+        // A group of its own, so that what the command starts in turn can be ended with it.
+        Glib::spawn_async_with_pipes(std::string(), std::vector<std::string>{kShell, "-c", line},
+                                     Glib::SPAWN_DO_NOT_REAP_CHILD, [] { setpgid(0, 0); }, &running->pid,
+                                     nullptr, &outputFd, nullptr);
+    } catch (const Glib::SpawnError& error) {
+        running->text = error.what();
+        running->outputEnded = running->exited = true;
+        running->endIfDone();
+        return running;
+    }
+    // Also from this side: the group must exist before anything may be sent to it.
+    setpgid(running->pid, running->pid);
+    running->output.reset(outputFd);
+
+    running->outputWatch = Glib::signal_io().connect(
+        [running](Glib::IOCondition) {
+            char buffer[kReadChunk];
+            const ssize_t count = read(running->output.get(), buffer, sizeof buffer);
+            if (count > 0) {
+                running->text.append(buffer, static_cast<std::size_t>(count));
+                return true;
+            }
+            running->output.reset();
+            running->outputEnded = true;
+            running->endIfDone();
+            return false;
+        },
+        outputFd, Glib::IO_IN | Glib::IO_HUP | Glib::IO_ERR);
+    Glib::signal_child_watch().connect(
+        [running](Glib::Pid child, int waitStatus) {
+            Glib::spawn_close_pid(child);
+            running->status = shellStatus(waitStatus);
+            running->exited = true;
+            running->endIfDone();
+        },
+        running->pid);
+    return running;
+}
+
+// Whether a process of the group still runs. One that has ended but waits to be reaped does
+// not count: an orphan's parent (some containers' first process) may take its time with that.
+bool groupRunning(pid_t group)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // After the command name, which may hold anything, in its parentheses: state, ppid, pgrp.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 'Z';
+        pid_t parent = 0;
+        pid_t pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z')
+            return true;
+    }
+    return false;
+}
+
+// Nothing of the command is left: its shell has been reaped and its group has no running member.
+bool groupGone(const Running& running)
+{
+    return running.exited && !groupRunning(running.pid);
+}
+
+// Runs the main loop until nothing of the command is left, or the grace has passed.
+bool awaitGroupEnd(const std::shared_ptr<Running>& running, std::chrono::milliseconds grace)
+{
+    MainLoopWait wait;
+    sigc::connection polling = Glib::signal_timeout().connect(
+        [running, &wait] {
+            if (groupGone(*running))
+                wait.finish();
+            return !wait.finished();
+        },
+        kGroupPollMs);
+    const bool gone = groupGone(*running) || wait.run(grace);
+    polling.disconnect();
+    return gone;
+}
+
+void endAtLimit(const std::shared_ptr<Running>& running, const std::string& line,
+                std::chrono::milliseconds limit)
+{
+    std::cout << "command still running after " << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+              << " s, its process group ended: " << line << std::endl;
+    // Its shell may have ended already while a child of it holds on: the group is what is left.
+    kill(-running->pid, SIGTERM);
+    if (!awaitGroupEnd(running, kTermGrace)) {
+        kill(-running->pid, SIGKILL);
+        awaitGroupEnd(running, kKillGrace);
+    }
+    // Traced now, with what it wrote so far: a process outside the group may hold the output.
+    running->leaveOutput();
+    running->exited = true;
+    running->endIfDone();
+}
 
 }  // namespace
 
@@ -59,61 +186,29 @@ int shellStatus(int waitStatus)
 void startTracedCommand(const std::string& line, const std::string& tracePrefix,
                         std::function<void(int status)> onEnd)
 {
-    auto running = std::make_shared<Running>();
-    running->prefix = tracePrefix;
-    running->onEnd = std::move(onEnd);
-    Glib::Pid pid = 0;
-    int outputFd = -1;
-    try {
-        Glib::spawn_async_with_pipes(std::string(), std::vector<std::string>{kShell, "-c", line},
-                                     Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid,
-                                     nullptr, &outputFd, nullptr);
-    } catch (const Glib::SpawnError& error) {
-        running->text = error.what();
-        running->outputEnded = running->exited = true;
-        running->endIfDone(running);
-        return;
-    }
-    running->output.reset(outputFd);
-
-    Glib::signal_io().connect(
-        [running](Glib::IOCondition) {
-            char buffer[kReadChunk];
-            const ssize_t count = read(running->output.get(), buffer, sizeof buffer);
-            if (count > 0) {
-                running->text.append(buffer, static_cast<std::size_t>(count));
-                return true;
-            }
-            running->output.reset();
-            running->outputEnded = true;
-            running->endIfDone(running);
-            return false;
-        },
-        outputFd, Glib::IO_IN | Glib::IO_HUP | Glib::IO_ERR);
-    Glib::signal_child_watch().connect(
-        [running](Glib::Pid child, int waitStatus) {
-            Glib::spawn_close_pid(child);
-            running->status = shellStatus(waitStatus);
-            running->exited = true;
-            running->endIfDone(running);
-        },
-        pid);
+    start(line, tracePrefix, std::move(onEnd));
 }
 
-int awaitTracedCommand(const std::string& line, const std::string& tracePrefix)
+CommandEnd awaitTracedCommand(const std::string& line, const std::string& tracePrefix,
+                              std::chrono::milliseconds limit)
 {
-    // Shared with the command's end, which may come after the limit, when this frame is gone.
+    // Shared with the command's end, which may come after this frame is gone.
     struct Awaited {
         MainLoopWait wait;
         int status = kNotStarted;
     };
     auto awaited = std::make_shared<Awaited>();
-    startTracedCommand(line, tracePrefix, [awaited](int ended) {
+    const std::shared_ptr<Running> running = start(line, tracePrefix, [awaited](int ended) {
         awaited->status = ended;
         awaited->wait.finish();
     });
-    awaited->wait.run(kCommandLimit);
-    return awaited->status;
+    CommandEnd end;
+    if (!awaited->wait.run(limit)) {
+        end.atLimit = true;
+        endAtLimit(running, line, limit);
+    }
+    end.status = running->status;
+    return end;
 }
 
 }  // namespace Utils

@@ -2,20 +2,30 @@
 // so the window goes on drawing while they run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace Utils {
 
-// Starts the line through the shell and returns at once. When the command has ended and its
-// output is read, traces as runTracedCommand does (the prefix, the status, "] ", the output;
-// 128 plus the signal's number when a signal ended it, -1 and the reason when it could not be
-// started) and hands the status to onEnd, if given.
+// How an awaited command ended.
+struct CommandEnd {
+    int status = -1;       // as traced
+    bool atLimit = false;  // still running at its limit: its process group was ended
+};
+
+// Starts the line through the shell, in a process group of its own, and returns at once. When
+// the command has ended and its output is read, traces as runTracedCommand does (the prefix,
+// the status, "] ", the output; 128 plus the signal's number when a signal ended it, -1 and the
+// reason when it could not be started) and hands the status to onEnd, if given.
 void startTracedCommand(const std::string& line, const std::string& tracePrefix,
                         std::function<void(int status)> onEnd = {});
 
-// The same, awaited in a nested main loop; returns the status.
-int awaitTracedCommand(const std::string& line, const std::string& tracePrefix);
+// The same, awaited in a nested main loop. A command still running at the limit is ended with
+// its whole process group (SIGTERM, then SIGKILL for what outlives a grace), and traced with the
+// status that left it.
+CommandEnd awaitTracedCommand(const std::string& line, const std::string& tracePrefix,
+                              std::chrono::milliseconds limit);
 
 // A wait status as a shell reports it: the exit code, or 128 plus the signal's number.
 int shellStatus(int waitStatus);

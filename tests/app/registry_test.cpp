@@ -56,6 +56,7 @@ std::vector<Entry> registry()
         {"label_find_ports_progress", label_find_ports_progress},
         {"progressbar_find_ports", progressbar_find_ports},
         {"button_cancel_find_ports", button_cancel_find_ports},
+        {"dialog_dhcp_service", dialog_dhcp_service}, {"label_dhcp_service", label_dhcp_service},
     };
 }
 
@@ -64,7 +65,7 @@ std::vector<Entry> registry()
 TEST_F(RegistryTest, EveryIdentifierResolvesWithItsClass)
 {
     const auto entries = registry();
-    EXPECT_EQ(entries.size(), 69u);
+    EXPECT_EQ(entries.size(), 71u);
     for (const auto& entry : entries) {
         ASSERT_NE(entry.widget, nullptr) << entry.id;
         EXPECT_STREQ(gtk_buildable_get_name(GTK_BUILDABLE(entry.widget->gobj())), entry.id);

@@ -89,7 +89,7 @@ protected:
         settings.cameraAddress = settings.shownCameraAddress = config.network1.address;
         settings.cameraNetmask = config.network1.netmask;
         ASSERT_EQ(replaceDhcpConfig(kDhcpFile, formatDhcpConfig(settings)), DhcpFileWrite::Written);
-        controlDhcpService(true);
+        controlDhcpService(true, kServiceCommandLimit);
 
         throttle_switchports(0);
         for (const std::string& camera : kCameras)

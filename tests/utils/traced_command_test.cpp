@@ -31,7 +31,7 @@ TEST(RunTracedCommand, TracesPrefixStatusAndOutputWhateverTheStatus)
         EXPECT_EQ(Utils::runTracedCommand(c.command, "step: ["), c.status);
         EXPECT_EQ(blocking.finish(false), c.trace);
         StdoutCapture awaited;
-        EXPECT_EQ(Utils::awaitTracedCommand(c.command, "step: ["), c.status);
+        EXPECT_EQ(Utils::awaitTracedCommand(c.command, "step: [", std::chrono::seconds(10)).status, c.status);
         EXPECT_EQ(awaited.finish(false), c.trace);
     }
 }

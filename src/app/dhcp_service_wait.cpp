@@ -1,0 +1,70 @@
+#include "app/dhcp_service_wait.h"
+
+#include <glibmm/main.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/camera_work.h"
+#include "app/widgets.h"
+#include "network/dhcp_service.h"
+
+namespace {
+
+// Quick commands need no dialog; slower ones show it, so the installer sees why nothing moves.
+constexpr unsigned int kShowDialogAfterMs = 500;
+constexpr const char* kFailureColour = "#cccc00000000";
+
+// The failure this sequence last put on the message line, so that a later success takes away
+// only that and never another message (a saved record's) written there since.
+std::string shownFailure;
+
+void showOutcome(const std::string& failure)
+{
+    if (failure.empty()) {
+        if (!shownFailure.empty() && label_record->get_text() == shownFailure) {
+            label_record->set_text("");
+            label_record->set_tooltip_text("");
+        }
+        shownFailure.clear();
+        return;
+    }
+    std::cout << "dhcp service failed: " << failure << std::endl;
+    label_record->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
+    label_record->set_text(failure);
+    // The label is cut to fit the screen; the whole text stays at hand.
+    label_record->set_tooltip_text(failure);
+    shownFailure = failure;
+}
+
+}  // namespace
+
+void run_dhcp_service(bool serve)
+{
+    DhcpServiceOutcome outcome;
+    {
+        // From the start, not from when the dialog shows: a press meanwhile starts nothing.
+        HeldInput hold;
+        label_dhcp_service->set_text(serve ? "Starting the DHCP server…" : "Stopping the DHCP server…");
+        sigc::connection showing = Glib::signal_timeout().connect(
+            [] {
+                dialog_dhcp_service->show();
+                return false;
+            },
+            kShowDialogAfterMs);
+        outcome = controlDhcpService(serve, kServiceCommandLimit);
+        showing.disconnect();
+        dialog_dhcp_service->hide();
+    }
+    showOutcome(dhcpServiceFailureText(serve, outcome, kServiceCommandLimit));
+}
+
+bool on_dialog_dhcp_service_key_press_event(GdkEventKey* event)
+{
+    return event->keyval == GDK_KEY_Escape;
+}
+
+bool on_dialog_dhcp_service_delete_event(GdkEventAny* /*event*/)
+{
+    return true;
+}

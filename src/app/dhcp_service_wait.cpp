@@ -13,6 +13,8 @@ namespace {
 
 // Quick commands need no dialog; slower ones show it, so the installer sees why nothing moves.
 constexpr unsigned int kShowDialogAfterMs = 500;
+// The bar moves while the commands run: the installer sees that the recorder has not hung.
+constexpr unsigned int kPulseMs = 100;
 constexpr const char* kFailureColour = "#cccc00000000";
 
 // The failure this sequence last put on the message line, so that a later success takes away
@@ -52,7 +54,14 @@ void run_dhcp_service(bool serve)
                 return false;
             },
             kShowDialogAfterMs);
+        sigc::connection pulsing = Glib::signal_timeout().connect(
+            [] {
+                progressbar_dhcp_service->pulse();
+                return true;
+            },
+            kPulseMs);
         outcome = controlDhcpService(serve, kServiceCommandLimit);
+        pulsing.disconnect();
         showing.disconnect();
         dialog_dhcp_service->hide();
     }

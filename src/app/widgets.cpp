@@ -78,6 +78,7 @@ Gtk::ProgressBar* progressbar_find_ports = nullptr;
 Gtk::Button* button_cancel_find_ports = nullptr;
 Gtk::Dialog* dialog_dhcp_service = nullptr;
 Gtk::Label* label_dhcp_service = nullptr;
+Gtk::ProgressBar* progressbar_dhcp_service = nullptr;
 
 template <class Widget>
 static void lookUp(const Glib::RefPtr<Gtk::Builder>& builder, const char* id, Widget*& widget,
@@ -167,6 +168,7 @@ std::vector<std::string> fill_registry(const Glib::RefPtr<Gtk::Builder>& builder
     lookUp(builder, "button_cancel_find_ports", button_cancel_find_ports, missing);
     lookUp(builder, "dialog_dhcp_service", dialog_dhcp_service, missing);
     lookUp(builder, "label_dhcp_service", label_dhcp_service, missing);
+    lookUp(builder, "progressbar_dhcp_service", progressbar_dhcp_service, missing);
     m_camRefTreeModel = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object(kCameraStoreId));
     if (!m_camRefTreeModel)
         missing.emplace_back(kCameraStoreId);

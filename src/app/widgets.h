@@ -80,6 +80,7 @@ extern Gtk::ProgressBar* progressbar_find_ports;
 extern Gtk::Button* button_cancel_find_ports;
 extern Gtk::Dialog* dialog_dhcp_service;
 extern Gtk::Label* label_dhcp_service;
+extern Gtk::ProgressBar* progressbar_dhcp_service;
 
 // The definition inside the bundle, and the list store it declares for the camera list.
 inline constexpr const char* kDefinitionResource = "/testapp/nvr.glade";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "app/process_objects.h"
 #include "support/stdout_capture.h"
 #include "utils/address.h"
+#include "utils/command.h"
 
 namespace {
 
@@ -213,3 +216,145 @@ TEST_F(CameraPageEntry, MissingInitScriptAndSystemctlAreTracedAndTheScanStillRun
 }
 
 }  // namespace
+
+namespace {
+
+// An Escape or a close request as the display server would deliver it to the window: through
+// the event handler that holds the input, as a real one goes.
+void deliver(Gtk::Window* window, GdkEventType type)
+{
+    GdkEvent* event = gdk_event_new(type);
+    event->any.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    event->any.send_event = TRUE;
+    if (type == GDK_KEY_PRESS) {
+        event->key.keyval = GDK_KEY_Escape;
+        event->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    }
+    gdk_event_put(event);
+    gdk_event_free(event);
+}
+
+bool red(Gtk::Label* label)
+{
+    const Gdk::RGBA colour = label->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    return colour.get_red() > 0.7 && colour.get_green() < 0.2 && colour.get_blue() < 0.2;
+}
+
+}  // namespace
+
+// A slow restart: after half a second a dialog says what runs, modal over the window and
+// centred on it; the window goes on drawing; Escape and the close request end nothing, and the
+// restart runs to its end.
+TEST_F(CameraPageEntry, ASlowRestartShowsWhatRunsWhileTheWindowDraws)
+{
+    using Clock = std::chrono::steady_clock;
+    const lab::ServiceFaults faults("restart sleep 3");
+    struct Seen {
+        std::optional<Clock::duration> shownAfter;
+        std::string text;
+        bool modal = false;
+        bool transientForMain = false;
+        int centreOffsetX = 0, centreOffsetY = 0;
+        int drawsWhileShown = 0;
+        bool stillShownAfterEscapeAndClose = false;
+        bool sent = false;
+    } seen;
+    const auto started = Clock::now();
+    sigc::connection draws = progressbar_dhcp_service->signal_draw().connect(
+        [&seen](const Cairo::RefPtr<Cairo::Context>&) {
+            ++seen.drawsWhileShown;
+            return false;
+        },
+        false);
+    sigc::connection watching = Glib::signal_timeout().connect(
+        [&] {
+            if (!dialog_dhcp_service->get_mapped())
+                return !seen.shownAfter;
+            if (!seen.shownAfter) {
+                seen.shownAfter = Clock::now() - started;
+                seen.text = label_dhcp_service->get_text();
+                seen.modal = dialog_dhcp_service->get_modal();
+                seen.transientForMain = dialog_dhcp_service->get_transient_for() == window_main;
+                int mainX = 0, mainY = 0, x = 0, y = 0;
+                window_main->get_window()->get_origin(mainX, mainY);
+                dialog_dhcp_service->get_window()->get_origin(x, y);
+                seen.centreOffsetX = (x + dialog_dhcp_service->get_width() / 2) - (mainX + window_main->get_width() / 2);
+                seen.centreOffsetY = (y + dialog_dhcp_service->get_height() / 2) - (mainY + window_main->get_height() / 2);
+                for (Gtk::Window* window : {static_cast<Gtk::Window*>(dialog_dhcp_service), window_main}) {
+                    deliver(window, GDK_KEY_PRESS);
+                    deliver(window, GDK_DELETE);
+                }
+                seen.sent = true;
+                return true;
+            }
+            // A round later, with the events handled.
+            seen.stillShownAfterEscapeAndClose = true;
+            return false;
+        },
+        50);
+
+    StdoutCapture out;
+    arriveAtCameraPage(true);
+    const std::string trace = out.finish();
+    watching.disconnect();
+    draws.disconnect();
+
+    ASSERT_TRUE(seen.shownAfter) << "no dialog during a three-second restart";
+    EXPECT_GE(*seen.shownAfter, std::chrono::milliseconds(500));
+    EXPECT_EQ(seen.text, "Starting the DHCP server…");
+    EXPECT_TRUE(seen.modal);
+    EXPECT_TRUE(seen.transientForMain);
+    EXPECT_LE(std::abs(seen.centreOffsetX), 1);
+    EXPECT_LE(std::abs(seen.centreOffsetY), 1);
+    EXPECT_GT(seen.drawsWhileShown, 1) << "the bar did not move";
+    EXPECT_TRUE(seen.sent);
+    EXPECT_TRUE(seen.stillShownAfterEscapeAndClose) << "Escape or the close request ended the dialog";
+    EXPECT_FALSE(dialog_dhcp_service->get_visible());
+    EXPECT_TRUE(window_main->get_visible());
+    EXPECT_FALSE(dialog_quit->get_visible());
+    EXPECT_NE(linesSince("service.log", serviceLogStart).find(" restart -> 0"), std::string::npos);
+    const std::vector<std::string> services = tracedLines(trace, kServiceTraces);
+    ASSERT_EQ(services.size(), 2u) << trace;
+    EXPECT_EQ(services[0].rfind("dhcp service restart success: [0] ", 0), 0u) << services[0];
+    EXPECT_EQ(label_record->get_text(), "");
+    EXPECT_EQ(portRequests(linesSince("poe.log", poeLogStart)), powerCycle());
+}
+
+// A service command that fails is told on the camera page's message line in red, and the
+// scan runs all the same: the camera at its static address is found. A later arrival whose
+// commands succeed takes the message away.
+TEST_F(CameraPageEntry, AFailingServiceCommandIsToldInRedAndTheScanStillRuns)
+{
+    // A restart that fails before it stops anything leaves the server that ran serving, as the
+    // real init script does with a file its self-test refuses: the cameras still get addresses.
+    int status = -1;
+    Utils::execCommand("/etc/init.d/isc-dhcp-server start", status);
+    ASSERT_EQ(status, 0);
+    struct Case {
+        bool dhcpOn;
+        const char* faults;
+        std::string message;
+    };
+    const Case cases[] = {
+        {true, "restart exit 3", "The DHCP server did not start (status 3): see the recorder's log"},
+        {false, "disable exit 5", "The DHCP server did not stop (status 5): see the recorder's log"},
+        {true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        const lab::ServiceFaults faults(c.faults);
+        StdoutCapture out;
+        arriveAtCameraPage(c.dhcpOn);
+        const std::string trace = out.finish();
+        EXPECT_EQ(label_record->get_text(), c.message);
+        if (!c.message.empty()) {
+            EXPECT_TRUE(red(label_record));
+            EXPECT_EQ(label_record->get_tooltip_text(), c.message);
+            EXPECT_NE(trace.find("dhcp service failed: " + c.message), std::string::npos) << trace;
+        }
+        EXPECT_EQ(portRequests(linesSince("poe.log", poeLogStart)), powerCycle());
+        poeLogStart = sizeOf("poe.log");
+        EXPECT_EQ(rowOf(cams::kOwn).ip, "192.168.1.64");
+    }
+}

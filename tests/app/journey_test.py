@@ -3,11 +3,12 @@
 wizard running as the recorder's program in the camera lab."""
 import datetime
 import os
+import subprocess
 import time
 import unittest
 
-from wizard_driver import BUILD_DIR, TITLE, WizardDriver, wait_for, window_screenshot
-from labtest import LabTestCase, RecorderListener, installation_stamp, log_size, read_log, \
+from wizard_driver import BUILD_DIR, TITLE, WizardDriver, close_request, wait_for, window_screenshot
+from labtest import LAB_DIR, LabTestCase, RecorderListener, installation_stamp, log_size, read_log, \
     remove_installation_stamp  # noqa: E402  (labtest is on the path the driver sets)
 
 # Where the proxy variables of the wizard's environment point: a listener of the test's own.
@@ -53,13 +54,33 @@ class Journey(WizardDriver, LabTestCase):
         # A valid page leads on to the camera page: the service restarts, the ports power-cycle,
         # and after the minute's countdown the list shows every camera.
         poe_start, service_start = log_size("poe.log"), log_size("service.log")
+        # The restart takes its time here: its dialog shows, the window answers the accessibility
+        # bus meanwhile, and Escape typed through the display server and the close request end
+        # nothing before the restart has.
+        faults = os.path.join(LAB_DIR, "service.faults")
+        with open(faults, "w") as f:
+            f.write("restart sleep 4\n")
+        self.addCleanup(lambda: os.path.exists(faults) and os.remove(faults))
         start.text = "192.168.1.100"
         self.click(frame.child(name="Next", roleName="push button"))
         self.answer(frame, "Yes")
-        wait_for(lambda: frame.findChild(lambda n: n.name == "Rescan" and n.showing, retry=False,
-                                         requireResult=False), what="the camera page")
         from dogtail import tree
         app = tree.root.application("velnor-config-tool")
+
+        def service_dialog():
+            return app.findChild(lambda n: n.roleName == "label" and n.name == "Starting the DHCP server\u2026"
+                                 and n.showing, retry=False, requireResult=False)
+        x, y, width, height = wait_for(service_dialog, what="the DHCP service's dialog").queryComponent().getExtents(0)
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "key", "Escape"],
+                       check=True)
+        close_request(TITLE)
+        wait_for(lambda: not service_dialog(), what="the DHCP service's dialog to go")
+        self.assertIn(" restart -> 0", read_log("service.log", service_start))
+        self.assertFalse(app.findChild(lambda n: n.roleName == "push button" and n.name == "No" and n.showing,
+                                       retry=False, requireResult=False), "the close request asked to quit")
+        os.remove(faults)
+        wait_for(lambda: frame.findChild(lambda n: n.name == "Rescan" and n.showing, retry=False,
+                                         requireResult=False), what="the camera page")
         began = time.monotonic()
         wait_for(lambda: app.findChild(lambda n: n.roleName == "label" and n.name == "Scanning..."
                                        and n.showing, retry=False, requireResult=False),

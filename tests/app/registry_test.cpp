@@ -57,6 +57,7 @@ std::vector<Entry> registry()
         {"progressbar_find_ports", progressbar_find_ports},
         {"button_cancel_find_ports", button_cancel_find_ports},
         {"dialog_dhcp_service", dialog_dhcp_service}, {"label_dhcp_service", label_dhcp_service},
+        {"progressbar_dhcp_service", progressbar_dhcp_service},
     };
 }
 
@@ -65,7 +66,7 @@ std::vector<Entry> registry()
 TEST_F(RegistryTest, EveryIdentifierResolvesWithItsClass)
 {
     const auto entries = registry();
-    EXPECT_EQ(entries.size(), 71u);
+    EXPECT_EQ(entries.size(), 72u);
     for (const auto& entry : entries) {
         ASSERT_NE(entry.widget, nullptr) << entry.id;
         EXPECT_STREQ(gtk_buildable_get_name(GTK_BUILDABLE(entry.widget->gobj())), entry.id);

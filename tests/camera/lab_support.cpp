@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -190,6 +191,16 @@ bool connected(int listener)
     for (UniqueFd peer(accept(listener, nullptr, nullptr)); peer.valid(); peer.reset(accept(listener, nullptr, nullptr)))
         any = true;
     return any;
+}
+
+ServiceFaults::ServiceFaults(const std::string& lines)
+{
+    std::ofstream(labPath("service.faults")) << lines << "\n";
+}
+
+ServiceFaults::~ServiceFaults()
+{
+    std::remove(labPath("service.faults").c_str());
 }
 
 }  // namespace lab

@@ -67,4 +67,13 @@ UniqueFd listenerIn(const std::string& where, uint16_t port);
 // Whether anybody has connected to the listener since the last call.
 bool connected(int listener);
 
+// Faults of the DHCP service's stand-ins ("restart exit 3", one a line) for as long as it lives.
+class ServiceFaults {
+public:
+    explicit ServiceFaults(const std::string& lines);
+    ~ServiceFaults();
+    ServiceFaults(const ServiceFaults&) = delete;
+    ServiceFaults& operator=(const ServiceFaults&) = delete;
+};
+
 }  // namespace lab

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "network/NetworkConfig.h"
 #include "network/dhcp_config_file.h"
 #include "network/dhcp_service.h"
+#include "support/stdout_capture.h"
 #include "utils/address.h"
 
 namespace {
@@ -148,6 +150,84 @@ TEST_F(DhcpLeaseLimit, TwoClientsLeaseToTwoCamerasFortyToAllFour)
     ASSERT_TRUE(lab::waitUntil([&] { return camerasInPool().size() == kCameras.size(); }))
         << camerasInPool().size() << " cameras in the pool";
     EXPECT_EQ(activeLeaseHolders(), macsOf(kCameras)) << lab::fileText(lab::labPath(kLeases));
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t logSize(const char* log)
+{
+    return lab::fileText(lab::labPath(log)).size();
+}
+
+// The service commands against the lab's stand-ins made to fail: every command runs, in its
+// order, whatever the one before it did, and the first failure is the one told.
+TEST(DhcpServiceCommands, TheFirstFailingStatusIsToldAndBothCommandsRun)
+{
+    struct Case {
+        bool serve;
+        const char* faults;
+        DhcpServiceOutcome outcome;
+    };
+    const Case cases[] = {
+        {true, "", {false, 0, false}},
+        {true, "restart exit 3", {true, 3, false}},
+        {true, "enable exit 4", {true, 4, false}},
+        {true, "restart exit 3\nenable exit 4", {true, 3, false}},
+        {false, "stop exit 2", {true, 2, false}},
+        {false, "disable exit 1", {true, 1, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        const lab::ServiceFaults faults(c.faults);
+        const std::size_t systemctlStart = logSize("systemctl.log");
+        const DhcpServiceOutcome outcome = controlDhcpService(c.serve, kServiceCommandLimit);
+        EXPECT_EQ(outcome.failed, c.outcome.failed);
+        EXPECT_EQ(outcome.status, c.outcome.status);
+        EXPECT_FALSE(outcome.atLimit);
+        const std::string second = c.serve ? " enable isc-dhcp-server.service" : " disable isc-dhcp-server.service";
+        EXPECT_NE(lab::fileText(lab::labPath("systemctl.log"), systemctlStart).find(second), std::string::npos);
+    }
+    // Serving again for whatever test comes next.
+    EXPECT_FALSE(controlDhcpService(true, kServiceCommandLimit).failed);
+}
+
+// A restart that never ends is ended at the limit with all it started, traced, and the enable
+// still runs after it.
+TEST(DhcpServiceCommands, AHungRestartIsEndedAtTheLimit)
+{
+    using namespace std::chrono_literals;
+    const std::size_t serviceStart = logSize("service.log");
+    const std::size_t systemctlStart = logSize("systemctl.log");
+    DhcpServiceOutcome outcome;
+    std::string trace;
+    {
+        const lab::ServiceFaults faults("restart hang");
+        StdoutCapture capture;
+        outcome = controlDhcpService(true, 1s);
+        trace = capture.finish();
+    }
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(outcome.atLimit);
+    EXPECT_EQ(outcome.status, 143);
+    EXPECT_NE(trace.find("command still running after 1 s, its process group ended: "
+                         "/etc/init.d/isc-dhcp-server restart\ndhcp service restart success: [143] "),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("dhcp service enable success: [0] "), std::string::npos) << trace;
+    EXPECT_NE(lab::fileText(lab::labPath("systemctl.log"), systemctlStart).find(" enable isc-dhcp-server.service"),
+              std::string::npos);
+
+    // The hung stand-in is gone (or only waits to be reaped by whoever inherited it).
+    std::smatch m;
+    const std::string log = lab::fileText(lab::labPath("service.log"), serviceStart);
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(restart hangs pid=(\d+))"))) << log;
+    std::ifstream stat("/proc/" + m[1].str() + "/stat");
+    std::string line;
+    if (std::getline(stat, line))
+        EXPECT_EQ(line.substr(line.rfind(')') + 2, 1), "Z") << line;
+    EXPECT_FALSE(controlDhcpService(true, kServiceCommandLimit).failed);
 }
 
 }  // namespace

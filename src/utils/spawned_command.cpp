@@ -26,8 +26,8 @@ constexpr const char* kShell = "/bin/sh";
 constexpr int kSignalledBase = 128;
 constexpr int kNotStarted = -1;
 constexpr std::size_t kReadChunk = 4096;
-// What a command ended at its limit is given to end by itself after SIGTERM, and what its
-// end may take after SIGKILL (a process stuck in the kernel outlives even that).
+// At its limit a command has this long after SIGTERM to end by itself, then this long after
+// SIGKILL for its end to be seen (a process stuck in the kernel outlives even that).
 constexpr auto kTermGrace = 2s;
 constexpr auto kKillGrace = 2s;
 constexpr unsigned int kGroupPollMs = 50;

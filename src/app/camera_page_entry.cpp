@@ -11,7 +11,7 @@ void enter_camera_page(NetworkConfig& nc)
     {
         // The service commands are awaited in the main loop; meanwhile nothing else may start.
         HeldInput hold;
-        controlDhcpService(apply_dhcp(nc));
+        controlDhcpService(dhcp_switched_on());
     }
     throttle_switchports(0);
     throttle_switchports(1);

@@ -97,6 +97,12 @@ void on_button_apply_yes_clicked(NetworkConfig& nc)
             return;
         }
         std::cout << "---Valid dhcp" << std::endl;
+        // The service, the cameras and the scan all rely on the file: one that the server
+        // refused or that could not be written keeps the installer here, told why.
+        if (apply_dhcp(nc) == DhcpApplied::NotWritten) {
+            std::cout << "---DHCP settings not applied" << std::endl;
+            return;
+        }
     }
     stack_main->set_visible_child(*pages[target]);
     button_back->set_sensitive(true);

@@ -94,6 +94,9 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
 {
     label_record_final->set_text("Saved cameras-nvr-2026-12-10-1432.csv and cameras-nvr-2026-12-10-1432.pdf in "
                                  "/media/root/A-VERY-LONG-USB-STICK-LABEL/installations/2026/december.");
+    // The network page with the DHCP server's longest kind of refusal beside the pool.
+    label_startiperror->set_text("The DHCP server refused these settings: line 9: bad range, address "
+                                 "192.168.1.10 not in subnet 192.168.0.0 netmask 255.255.255.0");
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());

@@ -54,6 +54,19 @@ protected:
     std::size_t poeLogStart = 0;
 };
 
+// Makes a folder read-only in this test's private mount namespace for as long as it lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
 // The lab's files, and the part of one written since a point.
 std::string labFile(const std::string& relative);
 std::string linesSince(const std::string& relative, std::size_t start);

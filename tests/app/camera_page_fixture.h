@@ -13,7 +13,8 @@
 namespace cams {
 inline const char* const kFresh = "fresh";      // factory-new, DHCP
 inline const char* const kFresh2 = "fresh2";    // factory-new, DHCP
-inline const char* const kDefault = "dflt";     // admin with the factory password, DHCP
+inline const char* const kDefault = "dflt";     // admin with the factory password, DHCP; a guest in
+                                                // the third slot, whose own change the camera refuses
 inline const char* const kOwn = "own";          // admin and operator with passwords of their own, static
 inline const char* const kOkLine = "okline";    // answers a password change with "OK" and a line end
 inline const char* const kNoHttp = "nohttp";    // answers discovery only

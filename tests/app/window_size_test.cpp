@@ -85,6 +85,13 @@ TEST_F(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         expectFits(window_main, "panel " + std::to_string(mode));
         // The password error and the record's message both shown.
         label_change_pw_error->set_text("The password must be 8 to 25 characters long and use letters, digits and signs.");
+        if (mode == kChangePasswordMode) {
+            // Sixteen cameras that did not take a new password, each named with its reason.
+            std::string report = "0 of 16 cameras took the password. Not taken: ";
+            for (int i = 100; i < 116; ++i)
+                report += "192.168.100." + std::to_string(i) + " (not on the camera network), ";
+            label_change_pw_error->set_text(report);
+        }
         label_record->set_text(longMessage);
         expectFits(window_main, "panel " + std::to_string(mode) + " with messages");
     }
@@ -116,4 +123,10 @@ TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)
     run_until([&chooser] { return chooser->get_mapped(); });
     expectFits(chooser.get(), "the record's folder chooser");
     chooser->hide();
+    std::unique_ptr<Gtk::MessageDialog> stampFailure = make_stamp_failure_dialog(
+        "cannot rename: No space left on device (/var/lib/velnor-config-tool/completed.Ab12Cd)");
+    stampFailure->show();
+    run_until([&stampFailure] { return stampFailure->get_mapped(); });
+    expectFits(stampFailure.get(), "the stamp's failure");
+    stampFailure->hide();
 }

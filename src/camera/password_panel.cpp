@@ -107,6 +107,7 @@ void on_button_change_password_clicked()
     const std::string password = entry_camPW1->get_text();
     const std::string confirmation = entry_camPW2->get_text();
     label_change_pw_error->set_text("");
+    label_change_pw_error->set_tooltip_text("");
     // Emptied before any request, so a typed password never outlives the click.
     entry_camPW->set_text("");
     entry_camPW1->set_text("");
@@ -152,5 +153,6 @@ void on_button_change_password_clicked()
 bool on_button_change_password_focus_out_event(GdkEventFocus* /*event*/)
 {
     label_change_pw_error->set_text("");
+    label_change_pw_error->set_tooltip_text("");
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "network/NetworkConfig.h"
 
-// Applies the DHCP settings, starts or stops the DHCP server, power-cycles the PoE ports so the
-// cameras restart under the new settings, and counts down to the camera scan.
+// Starts or stops the DHCP server (its settings were applied when the network page was left),
+// power-cycles the PoE ports so the cameras restart under the new settings, and counts down to
+// the camera scan.
 void enter_camera_page(NetworkConfig& nc);

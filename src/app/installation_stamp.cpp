@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "utils/atomic_file.h"
 
@@ -44,18 +45,20 @@ std::string installationStampText(std::time_t when)
     return std::string(date) + zone.substr(0, 3) + ":" + zone.substr(3) + "\n";
 }
 
-bool writeInstallationStamp(const std::string& path, std::time_t when)
+bool writeInstallationStamp(const std::string& path, std::time_t when, std::string* reason)
 {
+    std::optional<std::string> failure;
     if (const int error = makeFolders(path); error != 0) {
-        std::cout << "Failed to write " << path << ": " << std::strerror(error) << std::endl;
-        return false;
+        failure = std::strerror(error);
+    } else {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+        failure = Utils::writeFileAtomically(folder, path.substr(slash + 1), installationStampText(when));
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    if (const auto failure =
-            Utils::writeFileAtomically(folder, path.substr(slash + 1), installationStampText(when))) {
-        std::cout << "Failed to write " << path << ": " << *failure << std::endl;
-        return false;
-    }
-    return true;
+    if (!failure)
+        return true;
+    std::cout << "Failed to write " << path << ": " << *failure << std::endl;
+    if (reason)
+        *reason = *failure;
+    return false;
 }

@@ -15,5 +15,6 @@ std::string installationStampText(std::time_t when);
 
 // Writes the stamp for `when` at path, through a temporary file and a rename; the missing folders
 // on the way are made with mode 0755 whatever the umask, since the session's user must be able
-// to see the stamp. On failure traces "Failed to write <path>: <reason>" and returns false.
-bool writeInstallationStamp(const std::string& path, std::time_t when);
+// to see the stamp. On failure traces "Failed to write <path>: <reason>", hands the reason back
+// when asked, and returns false.
+bool writeInstallationStamp(const std::string& path, std::time_t when, std::string* reason = nullptr);

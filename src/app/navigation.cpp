@@ -74,9 +74,16 @@ void on_button_apply_yes_clicked(NetworkConfig& nc)
     dialog_apply->hide();
     if (finalPage) {
         // The installation is done: from now on the session's autostart leaves the wizard to
-        // the menu. A stamp that cannot be written is traced and changes nothing else.
-        if (writeInstallationStamp(kInstallationStamp, std::time(nullptr)))
+        // the menu. A stamp that cannot be written is told before the window goes, since the
+        // wizard will then start again with the next session.
+        std::string reason;
+        if (writeInstallationStamp(kInstallationStamp, std::time(nullptr), &reason)) {
             std::cout << "Installation completed: " << kInstallationStamp << std::endl;
+        } else {
+            std::unique_ptr<Gtk::MessageDialog> told = make_stamp_failure_dialog(reason);
+            told->run();
+            told->hide();
+        }
         // With no window left the application ends.
         window_main->hide();
         return;
@@ -97,6 +104,12 @@ void on_button_apply_yes_clicked(NetworkConfig& nc)
             return;
         }
         std::cout << "---Valid dhcp" << std::endl;
+        // The service, the cameras and the scan all rely on the file: one that the server
+        // refused or that could not be written keeps the installer here, told why.
+        if (apply_dhcp(nc) == DhcpApplied::NotWritten) {
+            std::cout << "---DHCP settings not applied" << std::endl;
+            return;
+        }
     }
     stack_main->set_visible_child(*pages[target]);
     button_back->set_sensitive(true);
@@ -120,6 +133,16 @@ void on_button_back_clicked(NetworkConfig& nc)
     Gtk::Widget* previous = pages[index - 1];
     stack_main->set_visible_child(*previous);
     change_label_menu(previous, nc);
+}
+
+std::unique_ptr<Gtk::MessageDialog> make_stamp_failure_dialog(const std::string& reason)
+{
+    auto dialog = std::make_unique<Gtk::MessageDialog>(
+        *window_main, "The installation could not be recorded: " + reason +
+                          ". The wizard will start again with the next session.",
+        false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+    dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    return dialog;
 }
 
 bool on_window_main_destroy_event(GdkEventAny* /*event*/)

@@ -1,6 +1,7 @@
 #include "camera/password_panel.h"
 
 #include <iostream>
+#include <map>
 
 #include "app/camera_work.h"
 #include "app/process_objects.h"
@@ -8,6 +9,7 @@
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
 #include "camera/connect_panel.h"
+#include "camera/password_report.h"
 #include "camera/password_rules.h"
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"
@@ -17,6 +19,8 @@ namespace {
 void showMessage(const char* text, const char* colour)
 {
     label_change_pw_error->set_text(text);
+    // A report of many cameras is cut to the label's lines; the whole of it stays at hand.
+    label_change_pw_error->set_tooltip_text(text);
     label_change_pw_error->override_color(Gdk::RGBA(colour), Gtk::STATE_FLAG_NORMAL);
 }
 
@@ -51,24 +55,29 @@ RequestSequence passwordSequence(const Glib::ustring& address, const Glib::ustri
     };
 }
 
-// A factory-new camera took its first password, or not: that is seen at the next connect, so
-// the row waits for it as "Not Connected".
-void applyInitialPassword(Gtk::TreeModel::Row& row, const corvexPacket& answer, const std::string& password)
+// The row says what the camera now is: a camera that took its first password waits for the
+// connect as "Not Connected", a changed account is "Connected" with the new password, and
+// credentials that no longer open the camera, or a camera that stopped answering, leave it "Not
+// Connected". A refusal changes nothing on the camera, so nothing on the row.
+void applyOutcome(Gtk::TreeModel::Row& row, PasswordOutcome outcome, const std::string& password)
 {
-    std::cout << "Init set pwd resp: " << maskPasswords(answer.body, {password}) << std::endl;
-    row[m_CameraColumns.status] = "Not Connected";
-    switch_grid(kAuthenticateMode);
-}
-
-// The account in the row changed its password, or the camera refused it.
-void applyChangedPassword(Gtk::TreeModel::Row& row, const corvexPacket& answer, const std::string& password)
-{
-    if (passwordChangeAccepted(answer)) {
+    switch (outcome) {
+    case PasswordOutcome::FirstPasswordSet:
+        row[m_CameraColumns.status] = "Not Connected";
+        switch_grid(kAuthenticateMode);
+        break;
+    case PasswordOutcome::Changed:
         row[m_CameraColumns.status] = "Connected";
         row[m_CameraColumns.pw] = password;
-        showMessage(kPasswordChanged, kSuccessColour);
-    } else {
-        showMessage(kPasswordNotAccepted, kFailureColour);
+        break;
+    case PasswordOutcome::NoAnswer:
+    case PasswordOutcome::StaleLogin:
+        row[m_CameraColumns.status] = "Not Connected";
+        break;
+    case PasswordOutcome::Refused:
+    case PasswordOutcome::Cancelled:
+    case PasswordOutcome::NotOnCameraNetwork:
+        break;
     }
 }
 
@@ -97,28 +106,53 @@ void on_button_change_password_clicked()
 {
     const std::string password = entry_camPW1->get_text();
     const std::string confirmation = entry_camPW2->get_text();
+    label_change_pw_error->set_text("");
+    label_change_pw_error->set_tooltip_text("");
     // Emptied before any request, so a typed password never outlives the click.
     entry_camPW->set_text("");
     entry_camPW1->set_text("");
     entry_camPW2->set_text("");
 
+    // Every selected camera is reported, in list order; one the installer cancelled is not applied.
+    const std::vector<Gtk::TreeModel::Path> selected = refTreeSelection->get_selected_rows();
+    std::map<std::string, PasswordOutcome> outcomes;
     askSelectedCameras(
         [&](const Gtk::TreeModel::Row& row) {
             return passwordSequence(row[m_CameraColumns.IP], row[m_CameraColumns.Username],
                                     row[m_CameraColumns.pw], password, confirmation);
         },
         [&](Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers) {
-            if (answers.size() < 3)
-                return;  // the new password was refused, or the credentials no longer work
-            if (statusOf(answers.at(1)) == "Need Password")
-                applyInitialPassword(row, answers.at(2), password);
-            else
-                applyChangedPassword(row, answers.at(2), password);
+            const Glib::ustring address = row[m_CameraColumns.IP];
+            if (answers.size() > 2 && statusOf(answers.at(1)) == "Need Password")
+                std::cout << "Init set pwd resp: " << maskPasswords(answers.at(2).body, {password}) << std::endl;
+            const std::optional<PasswordOutcome> outcome = passwordOutcome(address.raw(), answers, cameraNetwork());
+            if (!outcome)
+                return;  // the typed entries were refused: that message stands
+            applyOutcome(row, *outcome, password);
+            outcomes[m_camRefTreeModel->get_path(row).to_string()] = *outcome;
         });
+
+    if (checkNewPassword(password, confirmation) != NewPasswordCheck::Accepted) {
+        // No camera got as far as the entries' check: it is told all the same.
+        if (label_change_pw_error->get_text().empty())
+            validateNewPassword(password, confirmation);
+        return;
+    }
+    std::vector<PasswordReport> reports;
+    for (const Gtk::TreeModel::Path& path : selected) {
+        const Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(path);
+        const auto outcome = outcomes.find(path.to_string());
+        reports.push_back({Glib::ustring(row[m_CameraColumns.IP]).raw(),
+                           outcome != outcomes.end() ? outcome->second : PasswordOutcome::Cancelled});
+    }
+    const PasswordSummary summary = passwordSummary(reports);
+    std::cout << "password summary: " << summary.text << std::endl;
+    showMessage(summary.text.c_str(), summary.failed ? kFailureColour : kSuccessColour);
 }
 
 bool on_button_change_password_focus_out_event(GdkEventFocus* /*event*/)
 {
     label_change_pw_error->set_text("");
+    label_change_pw_error->set_tooltip_text("");
     return true;
 }

@@ -60,6 +60,12 @@ std::string networkText(const CameraNetwork& network)
     return dotted(bits.own & bits.mask) + "/" + std::to_string(prefixLength(bits.mask));
 }
 
+std::string networkAddress(const CameraNetwork& network)
+{
+    Bits bits;
+    return readNetwork(network, bits) ? dotted(bits.own & bits.mask) : std::string();
+}
+
 std::string placeTooltip(CameraPlace place, const std::string& candidate, const CameraNetwork& network)
 {
     switch (place) {

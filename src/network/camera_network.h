@@ -32,6 +32,9 @@ CameraPlace placeOf(const std::string& candidate, const CameraNetwork& network);
 
 // The network as "192.168.1.0/24"; empty when it is not known.
 std::string networkText(const CameraNetwork& network);
+// The network's own address, the recorder's masked with its netmask ("192.168.0.0" for
+// 192.168.1.1/23); empty when it is not known.
+std::string networkAddress(const CameraNetwork& network);
 
 // Why the wizard does not ask the camera, for the row's tooltip; empty for a camera inside.
 std::string placeTooltip(CameraPlace place, const std::string& candidate, const CameraNetwork& network);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "network/camera_network.h"
 #include "utils/address.h"
 #include "utils/traced_command.h"
 #include "utils/unique_fd.h"
@@ -105,9 +106,17 @@ std::string formatDhcpConfig(const DhcpSettings& settings)
 {
     std::vector<int> octets;
     Utils::getOctetsIP(settings.cameraAddress, octets);
-    const std::string subnet = Utils::validateIpAddress(settings.shownCameraAddress)
-                                   ? Utils::calculateDhcpSubnet(settings.cameraAddress)
-                                   : std::string();
+    std::string subnet;
+    std::string netmask = Utils::calculateDhcpNetmask(octets);
+    if (Utils::validateIpAddress(settings.shownCameraAddress)) {
+        // The camera interface's own network, so that the statement, the subnet-mask option and
+        // the page's pool check agree; the classful network only when its mask is unknown.
+        subnet = networkAddress({kCameraInterface, settings.cameraAddress, settings.cameraNetmask});
+        if (subnet.empty())
+            subnet = Utils::calculateDhcpSubnet(settings.cameraAddress);
+        else
+            netmask = settings.cameraNetmask;
+    }
     const long long leaseSeconds = wholePart(settings.leaseHours) * kSecondsPerHour;
 
     std::ostringstream text;
@@ -118,7 +127,7 @@ std::string formatDhcpConfig(const DhcpSettings& settings)
          << "INTERFACESv4=\"eth1\";\n"
          << "default-lease-time " << leaseSeconds << ";\n"
          << "max-lease-time " << leaseSeconds << ";\n"
-         << "subnet " << subnet << " netmask " << Utils::calculateDhcpNetmask(octets) << " {\n"
+         << "subnet " << subnet << " netmask " << netmask << " {\n"
          << "  range " << settings.startIp << " " << settings.endIp << ";\n"
          << "  option subnet-mask " << settings.cameraNetmask << ";\n"
          << "  option domain-name-servers " << dnsServers(settings) << ";\n"
@@ -183,6 +192,11 @@ using Judge = std::function<bool(const std::string& temporary)>;
 
 constexpr int kMaxLinkHops = 40;  // as many as the kernel follows
 constexpr const char* kPreviousSuffix = ".previous";
+// The site's own file as it was before the wizard first replaced it; made once, never replaced.
+constexpr const char* kOriginalSuffix = ".original";
+// The lines the server prints before anything about the file.
+constexpr const char* kCheckerBanner[] = {"Internet Systems Consortium DHCP Server", "Copyright ",
+                                          "All rights reserved.", "For info, please visit "};
 
 // Who owns a file and its permission bits; a new file gets the process's owner.
 struct FileOwner {
@@ -286,21 +300,38 @@ bool keepPrevious(const std::string& previous, const std::string& text, const Fi
     return true;
 }
 
-DhcpFileWrite failedWrite(const std::string& path, int error)
+DhcpFileWrite failedWrite(const std::string& path, int error, std::string* reason)
 {
     failed(path, errorText(error));
+    if (reason)
+        *reason = errorText(error);
     return DhcpFileWrite::Failed;
+}
+
+// Keeps the old text as PATH.original unless something already has that name; errno set on failure.
+bool keepOriginal(const std::string& original, const std::string& text, const FileOwner& owner,
+                  bool& made)
+{
+    struct stat existing {};
+    made = false;
+    if (::lstat(original.c_str(), &existing) == 0)
+        return true;
+    if (errno != ENOENT || !keepPrevious(original, text, owner))
+        return false;
+    made = true;
+    return true;
 }
 
 // At every moment the path holds the whole old file or the whole new one: the new text goes
 // into a temporary file beside the file (behind any symbolic link), the judge sees it there, the
 // old text is copied aside, and only then one rename puts the new file in place.
-DhcpFileWrite replaceJudged(const std::string& path, const std::string& text, const Judge& judge)
+DhcpFileWrite replaceJudged(const std::string& path, const std::string& text, const Judge& judge,
+                            std::string* reason)
 {
     int error = 0;
     const std::string target = followLinks(path, error);
     if (error != 0)
-        return failedWrite(path, error);
+        return failedWrite(path, error, reason);
 
     FileOwner owner;
     std::string oldText;
@@ -309,14 +340,14 @@ DhcpFileWrite replaceJudged(const std::string& path, const std::string& text, co
     if (oldExists) {
         owner = {true, old.st_uid, old.st_gid, static_cast<mode_t>(old.st_mode & 07777)};
         if (!readWhole(target, oldText))
-            return failedWrite(path, errno);
+            return failedWrite(path, errno, reason);
     } else if (errno != ENOENT) {
-        return failedWrite(path, errno);
+        return failedWrite(path, errno, reason);
     }
 
     const std::string temporary = writeTemporary(target, text, owner);
     if (temporary.empty())
-        return failedWrite(path, errno);
+        return failedWrite(path, errno, reason);
     if (judge && !judge(temporary)) {
         ::unlink(temporary.c_str());
         return DhcpFileWrite::Refused;
@@ -324,21 +355,33 @@ DhcpFileWrite replaceJudged(const std::string& path, const std::string& text, co
 
     // Without a whole copy of the old text the old file stays: it must never be lost.
     const std::string previous = path + kPreviousSuffix;
+    const std::string original = path + kOriginalSuffix;
+    bool madeOriginal = false;
+    // Nothing was replaced after all, so the original is not yet the first file replaced.
+    const auto giveUp = [&](int failure) {
+        ::unlink(temporary.c_str());
+        if (madeOriginal)
+            ::unlink(original.c_str());
+        return failedWrite(path, failure, reason);
+    };
     if (oldExists && oldText != text) {
+        if (!keepOriginal(original, oldText, owner, madeOriginal)) {
+            error = errno;
+            failed(original, errorText(error));
+            return giveUp(error);
+        }
         if (!keepPrevious(previous, oldText, owner)) {
             error = errno;
-            ::unlink(temporary.c_str());
             failed(previous, errorText(error));
-            return failedWrite(path, error);
+            return giveUp(error);
         }
+        if (madeOriginal)
+            std::cout << "Kept the original " << path << " as " << original << std::endl;
         std::cout << "Kept the previous " << path << " as " << previous << std::endl;
     }
 
-    if (!renameInto(temporary, target)) {
-        error = errno;
-        ::unlink(temporary.c_str());
-        return failedWrite(path, error);
-    }
+    if (!renameInto(temporary, target))
+        return giveUp(errno);
     return DhcpFileWrite::Written;
 }
 
@@ -354,24 +397,46 @@ std::string shellQuoted(const std::string& text)
 
 bool replaceFile(const std::string& path, const std::string& text)
 {
-    return replaceJudged(path, text, nullptr) == DhcpFileWrite::Written;
+    return replaceJudged(path, text, nullptr, nullptr) == DhcpFileWrite::Written;
 }
 
 DhcpFileWrite replaceDhcpConfig(const std::string& path, const std::string& text,
-                                const std::string& checker)
+                                const std::string& checker, std::string* reason)
 {
     if (::access(checker.c_str(), X_OK) != 0) {
         std::cout << "No DHCP server check (" << checker << " not installed), writing " << path
                   << std::endl;
-        return replaceJudged(path, text, nullptr);
+        return replaceJudged(path, text, nullptr, reason);
     }
-    return replaceJudged(path, text, [&](const std::string& temporary) {
-        // Only a clean exit 0 accepts: a checker or shell ended by a signal counts as a refusal.
-        const std::string line =
-            shellQuoted(checker) + " -t -cf " + shellQuoted(temporary) + " 2>&1";
-        if (Utils::runTracedCommand(line, "DHCP server check of " + temporary + ": [") == 0)
-            return true;
-        failed(path, "refused by " + checker);
-        return false;
-    });
+    return replaceJudged(
+        path, text,
+        [&](const std::string& temporary) {
+            // Only a clean exit 0 accepts: a checker or shell ended by a signal counts as a refusal.
+            const std::string line =
+                shellQuoted(checker) + " -t -cf " + shellQuoted(temporary) + " 2>&1";
+            std::string output;
+            if (Utils::runTracedCommand(line, "DHCP server check of " + temporary + ": [", output) == 0)
+                return true;
+            failed(path, "refused by " + checker);
+            if (reason)
+                *reason = checkerReason(output, temporary);
+            return false;
+        },
+        reason);
+}
+
+std::string checkerReason(const std::string& output, const std::string& checkedFile)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const bool banner = std::any_of(std::begin(kCheckerBanner), std::end(kCheckerBanner),
+                                        [&](const char* start) { return line.rfind(start, 0) == 0; });
+        if (banner || line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        // The checked file is a temporary one; its name tells the installer nothing.
+        if (!checkedFile.empty() && line.rfind(checkedFile + " ", 0) == 0)
+            line.erase(0, checkedFile.size() + 1);
+        return line;
+    }
+    return {};
 }

@@ -14,7 +14,7 @@ struct DhcpSettings {
     std::string primaryDns;
     std::string secondaryDns;
     std::string cameraAddress;   // address of the camera interface
-    std::string cameraNetmask;   // its real netmask, written as the subnet-mask option
+    std::string cameraNetmask;   // its real netmask: the subnet statement's and the subnet-mask option
     std::string shownCameraAddress;  // what the page shows for the camera interface
 };
 
@@ -38,7 +38,8 @@ DhcpLineValues readDhcpLine(const std::string& line);
 // whole new one: a temporary file in the same folder, on disk, then renamed over it. A symbolic
 // link is followed and stays; its target is replaced. The old owner, group and mode are kept
 // (0644 and the process's owner for a new file). When the text changes, the old file is first
-// kept as PATH.previous (same owner and mode; traced), and without that copy nothing is replaced.
+// kept as PATH.previous (same owner and mode; traced), and the first time also as PATH.original,
+// which is never replaced afterwards; without those copies nothing is replaced.
 // On failure traces "Failed to write <path>: <reason>" and returns false.
 bool replaceFile(const std::string& path, const std::string& text);
 
@@ -51,6 +52,12 @@ inline constexpr const char* kDhcpdChecker = "/usr/sbin/dhcpd";
 // "CHECKER -t -cf TEMPORARY" (traced with its output): a file it refuses, or a check that does
 // not end in a clean exit 0 (a signal ended it or its shell), is removed, the old one stays with
 // no copy made, "Failed to write <path>: refused by <checker>" is traced and Refused returned.
-// Without the checker the file is written unchecked.
+// Without the checker the file is written unchecked. When not Written, *reason (if given) says
+// why for the installer: the checker's first error line, or the system's error text.
 DhcpFileWrite replaceDhcpConfig(const std::string& path, const std::string& text,
-                                const std::string& checker = kDhcpdChecker);
+                                const std::string& checker = kDhcpdChecker,
+                                std::string* reason = nullptr);
+
+// The first line of the checker's output after its banner, the checked file's name taken off
+// its front ("line 9: semicolon expected."); empty when it said nothing more.
+std::string checkerReason(const std::string& output, const std::string& checkedFile);

@@ -16,6 +16,7 @@ constexpr const char* kDhcpConfigPath = "/etc/dhcp/dhcpd.conf";
 // Beside the pool's first bound, which a refusal is most often about; the old file still serves.
 constexpr const char* kSettingsRefused = "The DHCP server refused these settings";
 constexpr const char* kSettingsNotSaved = "The DHCP settings could not be saved";
+constexpr const char* kNoCameraSubnet = "the camera interface has no address";
 
 // The camera interface's netmask as found at start-up; the page shows only its address.
 std::string cameraNetmask;
@@ -103,26 +104,36 @@ void init_dhcp(NetworkConfig& /*config*/)
     clearErrorLabels();
 }
 
-bool apply_dhcp(NetworkConfig& config)
+DhcpApplied apply_dhcp(NetworkConfig& config)
 {
     if (!switch_dhcp->get_active())
-        return false;
-    // Whatever fails, the old file stays and the service is restarted with it; the page says so.
+        return DhcpApplied::Off;
+    // Whatever fails, the old file stays and the installer stays on the page, told why.
     DhcpFileWrite outcome = DhcpFileWrite::Failed;
+    std::string reason;
     try {
         outcome = replaceDhcpConfig(kDhcpConfigPath,
-                                    formatDhcpConfig(settingsFromPage(config.network1)));
+                                    formatDhcpConfig(settingsFromPage(config.network1)),
+                                    kDhcpdChecker, &reason);
     } catch (const std::logic_error&) {
         std::cout << "Failed to write " << kDhcpConfigPath
                   << ": no subnet for the camera interface address \""
                   << config.network1.address << "\"" << std::endl;
+        reason = kNoCameraSubnet;
     } catch (const std::exception& e) {
         std::cout << "Failed to write " << kDhcpConfigPath << ": " << e.what() << std::endl;
+        reason = e.what();
     }
-    if (outcome != DhcpFileWrite::Written)
-        label_startiperror->set_text(outcome == DhcpFileWrite::Refused ? kSettingsRefused
-                                                                        : kSettingsNotSaved);
-    return true;
+    if (outcome == DhcpFileWrite::Written)
+        return DhcpApplied::Written;
+    const std::string message = outcome == DhcpFileWrite::Refused ? kSettingsRefused : kSettingsNotSaved;
+    label_startiperror->set_text(reason.empty() ? message : message + ": " + reason);
+    return DhcpApplied::NotWritten;
+}
+
+bool dhcp_switched_on()
+{
+    return switch_dhcp->get_active();
 }
 
 void on_switch_dhcp_state_set()

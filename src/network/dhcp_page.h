@@ -9,11 +9,20 @@ void init_networkConfig(NetworkConfig& config);
 // Reads the DHCP server's configuration file into the page, then greys out the DHCP inputs.
 void init_dhcp(NetworkConfig& config);
 
+enum class DhcpApplied {
+    Off,         // the switch is off: the file is left alone
+    Written,     // the switch is on and the file holds the page's settings
+    NotWritten,  // refused by the DHCP server or not writable: the old file stays
+};
+
 // With the switch on, rewrites the configuration file from the page, checked by the DHCP
-// server itself when it is installed, and returns true (also when the write failed or the server
-// refused the file: the old file is kept and the pool's first error label says so); with the
-// switch off returns false and leaves the file alone. Never throws.
-bool apply_dhcp(NetworkConfig& config);
+// server itself when it is installed. When it is not written the pool's first error label says
+// why in red (the server's own first error line when it refused the file). Never throws.
+DhcpApplied apply_dhcp(NetworkConfig& config);
+
+// The DHCP server is to serve the camera network: the switch, whose settings were applied when
+// the page was left.
+bool dhcp_switched_on();
 
 void on_switch_dhcp_state_set();
 

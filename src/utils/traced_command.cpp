@@ -13,8 +13,14 @@ constexpr int kNotStarted = -1;
 
 int runTracedCommand(const std::string& line, const std::string& tracePrefix)
 {
-    int status = 0;
     std::string output;
+    return runTracedCommand(line, tracePrefix, output);
+}
+
+int runTracedCommand(const std::string& line, const std::string& tracePrefix, std::string& output)
+{
+    int status = 0;
+    output.clear();
     try {
         output = execCommand(line, status);
     } catch (const std::runtime_error& error) {

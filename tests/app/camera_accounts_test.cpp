@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../camera/lab_support.h"
+#include "support/stdout_capture.h"
 #include "app/camera_page_fixture.h"
 #include "app/process_objects.h"
 #include "camera/password_panel.h"
@@ -181,6 +182,48 @@ TEST_F(CameraAccounts, CancelInChangeModeEmptiesTheEntriesAndBringsBackConnect)
     EXPECT_EQ(entry_camPW2->get_text(), "");
     EXPECT_TRUE(grid_authenticate->get_visible());
     EXPECT_FALSE(grid_register->get_visible());
+}
+
+// Three cameras at once: one never answers, one refuses, one takes the password. The message
+// names both that did not, each row and each camera says what became of it.
+TEST_F(CameraAccounts, ChangeOverSeveralCamerasReportsEveryCamera)
+{
+    resetCamera(cams::kOwn);
+    resetCamera(cams::kDefault);
+    arriveAtCameraPage(true);
+    const std::string own = lab::secret("Own-Pass-4711");
+    const std::string guest = lab::secret("Dflt-Guest-31");
+    connect({cams::kOwn}, "admin", own);
+    // The camera changes only the account in the slot the request names; the guest's is not that.
+    connect({cams::kDefault}, "guest", guest);
+    ASSERT_EQ(rowOf(cams::kOwn).status, "Connected");
+    ASSERT_EQ(rowOf(cams::kDefault).status, "Connected");
+    select({cams::kOwn, cams::kDefault, cams::kNoHttp});
+    button_open_register->clicked();
+
+    StdoutCapture out;
+    const std::string changed = lab::secret("Own-New-Pass-64");
+    typeNewPassword(changed, changed);
+    const std::string trace = out.finish();
+
+    const std::string message = label_change_pw_error->get_text();
+    EXPECT_EQ(message.rfind("1 of 3 cameras took the password. Not taken: ", 0), 0u) << message;
+    EXPECT_NE(message.find(rowOf(cams::kNoHttp).ip + " (no answer)"), std::string::npos) << message;
+    EXPECT_NE(message.find(rowOf(cams::kDefault).ip + " (refused)"), std::string::npos) << message;
+    EXPECT_EQ(message.find(rowOf(cams::kOwn).ip + " "), std::string::npos) << message;
+    EXPECT_EQ(messageColour(), Gdk::RGBA(kFailureColour));
+    EXPECT_NE(trace.find("password summary: " + message), std::string::npos) << trace;
+
+    EXPECT_EQ(rowOf(cams::kOwn).status, "Connected");
+    EXPECT_EQ(rowOf(cams::kOwn).password, changed);
+    EXPECT_EQ(rowOf(cams::kDefault).status, "Connected");
+    EXPECT_EQ(rowOf(cams::kDefault).password, guest);
+    EXPECT_EQ(rowOf(cams::kNoHttp).status, "Not Connected");
+
+    EXPECT_TRUE(cameraAccepts(cams::kOwn, "admin", changed));
+    EXPECT_TRUE(cameraAccepts(cams::kDefault, "guest", guest));
+    EXPECT_FALSE(cameraAccepts(cams::kDefault, "guest", changed));
+    EXPECT_TRUE(cameraAccepts(cams::kNoHttp, "admin", "7395"));
 }
 
 }  // namespace

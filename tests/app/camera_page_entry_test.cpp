@@ -5,15 +5,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "../camera/lab_support.h"
 #include "../network/dhcpd_check.h"
+#include "../network/private_etc_dhcp.h"
 #include "app/camera_page_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
+#include "app/scan_progress.h"
+#include "network/dhcp_page.h"
 #include "support/stdout_capture.h"
 #include "utils/address.h"
 #include "utils/command.h"
@@ -214,6 +219,76 @@ TEST_F(CameraPageEntry, MissingInitScriptAndSystemctlAreTracedAndTheScanStillRun
     EXPECT_EQ(rowOf(cams::kOwn).ip, "192.168.1.64");
     EXPECT_NE(trace.find("cameras="), std::string::npos);
 }
+
+struct UnappliedCase {
+    const char* name;
+    std::function<std::shared_ptr<void>()> obstruct;  // what keeps the file from being written, while it lives
+    const char* message;                             // the network page's line beside the pool
+};
+
+void PrintTo(const UnappliedCase& c, std::ostream* os) { *os << c.name; }
+
+const UnappliedCase kUnapplied[] = {
+    {"RefusedByTheServer",
+     [] {
+         return std::make_shared<ScriptOver>(
+             "/usr/sbin/dhcpd",
+             "echo 'Internet Systems Consortium DHCP Server 4.4.3-P1'\n"
+             "echo \"$3 line 9: bad range, address 192.168.1.120 not in subnet 192.168.0.0 netmask 255.255.255.0\"\n"
+             "echo 'Configuration file errors encountered -- exiting'; exit 1");
+     },
+     "The DHCP server refused these settings: line 9: bad range, address 192.168.1.120 not in subnet "
+     "192.168.0.0 netmask 255.255.255.0"},
+    {"FolderReadOnly", [] { return std::make_shared<ReadOnlyFolder>("/etc/dhcp"); },
+     "The DHCP settings could not be saved: Read-only file system"},
+};
+
+class UnappliedSettingsTest : public CameraPageEntry, public ::testing::WithParamInterface<UnappliedCase> {};
+
+// Settings that did not reach the file keep the installer on the network page, told why: no
+// service command, no power cycle, no scan.
+TEST_P(UnappliedSettingsTest, NetworkPageStaysWithTheReasonAndNothingElseHappens)
+{
+    const std::string before = lab::fileText(kDhcpFile);
+    stack_main->set_visible_child(*stack_main->get_children().at(kNetworkPage));
+    change_label_menu(stack_main->get_children().at(kNetworkPage), nc);
+    switch_dhcp->set_active(true);
+    entry_startip->set_text("192.168.1.120");
+    entry_endip->set_text("192.168.1.180");
+    // Should the wizard go on anyway, its countdown is cancelled rather than waited for.
+    bool counted = false;
+    sigc::connection cancel = Glib::signal_timeout().connect(
+        [&counted] {
+            if (dialog_progress->get_visible()) {
+                counted = true;
+                on_button_cancel_scan_clicked();
+            }
+            return true;
+        },
+        10);
+
+    StdoutCapture out;
+    {
+        const std::shared_ptr<void> obstruction = GetParam().obstruct();
+        on_button_apply_yes_clicked(nc);
+    }
+    const std::string trace = out.finish();
+    cancel.disconnect();
+
+    EXPECT_EQ(stack_main->child_property_position(*stack_main->get_visible_child()), kNetworkPage);
+    EXPECT_EQ(label_startiperror->get_text(), GetParam().message);
+    EXPECT_EQ(lab::fileText(kDhcpFile), before);
+    EXPECT_TRUE(tracedLines(trace, kServiceTraces).empty()) << trace;
+    EXPECT_EQ(sizeOf("service.log"), serviceLogStart);
+    EXPECT_EQ(sizeOf("systemctl.log"), systemctlLogStart);
+    EXPECT_EQ(sizeOf("poe.log"), poeLogStart);
+    EXPECT_FALSE(counted) << "the countdown to the scan started";
+    EXPECT_EQ(trace.find("cameras="), std::string::npos) << "a scan ran";
+    EXPECT_TRUE(rows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, UnappliedSettingsTest, ::testing::ValuesIn(kUnapplied),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/camera_page_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -36,6 +37,23 @@ std::string camerasNotBack(const std::vector<std::size_t>& eventsAtStart, bool n
 }
 
 }  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : path_(path)
+{
+    // A bind mount of the folder onto itself, then made read-only: root's rights do not help.
+    mounted_ = mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    EXPECT_TRUE(mounted_) << "cannot bind " << path;
+    if (mounted_) {
+        EXPECT_EQ(mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+            << "cannot make " << path << " read-only";
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (mounted_)
+        umount2(path_.c_str(), MNT_DETACH);
+}
 
 std::vector<std::size_t> cameraLogSizes(const std::string& log)
 {

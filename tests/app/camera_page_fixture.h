@@ -13,7 +13,8 @@
 namespace cams {
 inline const char* const kFresh = "fresh";      // factory-new, DHCP
 inline const char* const kFresh2 = "fresh2";    // factory-new, DHCP
-inline const char* const kDefault = "dflt";     // admin with the factory password, DHCP
+inline const char* const kDefault = "dflt";     // admin with the factory password, DHCP; a guest in
+                                                // the third slot, whose own change the camera refuses
 inline const char* const kOwn = "own";          // admin and operator with passwords of their own, static
 inline const char* const kOkLine = "okline";    // answers a password change with "OK" and a line end
 inline const char* const kNoHttp = "nohttp";    // answers discovery only
@@ -52,6 +53,19 @@ protected:
 
     NetworkConfig nc{"eth1", "eth0"};
     std::size_t poeLogStart = 0;
+};
+
+// Makes a folder read-only in this test's private mount namespace for as long as it lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::string path_;
+    bool mounted_ = false;
 };
 
 // The lab's files, and the part of one written since a point.

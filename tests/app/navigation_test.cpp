@@ -1,8 +1,11 @@
 // Next and Back across the wizard's pages, the header's step marker, the confirmation and quit
 // dialogs, with the dialogs answered by the test.
+#include <unistd.h>
+
 #include <memory>
 
 #include "support/stdout_capture.h"
+#include "app/camera_page_fixture.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
 #include "app/navigation.h"
@@ -252,6 +255,45 @@ TEST_F(NavigationTest, EscapeInEitherDialogChangesNothingAndLeavesNoDialog)
     EXPECT_TRUE(on_window_main_destroy_event(nullptr));
     EXPECT_FALSE(dialog_quit->get_visible());
     EXPECT_TRUE(window_main->get_visible());
+}
+
+// A stamp that cannot be written is told on the final page, and the window goes only after OK:
+// the installer knows the wizard will come back with the next session.
+TEST_F(NavigationTest, StampThatCannotBeWrittenIsToldBeforeTheWindowCloses)
+{
+    const std::string folder = "/var/lib/velnor-config-tool";
+    const std::string stamp = folder + "/completed";
+    ::unlink(stamp.c_str());
+    const ReadOnlyFolder readOnly(folder);
+    goTo(kFinalPage);
+
+    std::string told;
+    bool overTheFinalPage = false;
+    sigc::connection answer = Glib::signal_timeout().connect(
+        [&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
+                if (dialog == nullptr || !dialog->get_mapped())
+                    continue;
+                told = dialog->property_text().get_value();
+                overTheFinalPage = window_main->get_visible() && currentPage() == kFinalPage &&
+                                   dialog->get_transient_for() == window_main;
+                static_cast<Gtk::Button*>(dialog->get_widget_for_response(Gtk::RESPONSE_OK))->clicked();
+                return false;
+            }
+            return true;
+        },
+        10);
+    StdoutCapture out;
+    next(button_apply_yes);
+    answer.disconnect();
+
+    EXPECT_EQ(told, "The installation could not be recorded: cannot create: Read-only file system. "
+                    "The wizard will start again with the next session.");
+    EXPECT_TRUE(overTheFinalPage);
+    EXPECT_FALSE(window_main->get_visible());
+    EXPECT_NE(::access(stamp.c_str(), F_OK), 0) << "a stamp was left";
+    EXPECT_FALSE(out.contains("Installation completed")) << out.text();
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ class SixteenCameras(WizardDriver, LabTestCase):
         wait_for(lambda: not self.password_is(CHANGED_PASSWORD), timeout=SLACK_S,
                  what="every camera with the changed password")
         self.assertEqual(self.statuses(frame).count("Connected"), PORTS)
-        wait_for(lambda: self.showing_label(frame, "Password successfully changed."), what="the message in green")
+        wait_for(lambda: self.showing_label(frame, f"Password successfully changed on all {PORTS} cameras."),
+                 what="the message in green")
 
         output = open(self.trace.name, encoding="utf-8", errors="replace").read()
         for secret in (FIRST_PASSWORD, CHANGED_PASSWORD):

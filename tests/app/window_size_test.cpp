@@ -85,6 +85,13 @@ TEST_F(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         expectFits(window_main, "panel " + std::to_string(mode));
         // The password error and the record's message both shown.
         label_change_pw_error->set_text("The password must be 8 to 25 characters long and use letters, digits and signs.");
+        if (mode == kChangePasswordMode) {
+            // Sixteen cameras that did not take a new password, each named with its reason.
+            std::string report = "0 of 16 cameras took the password. Not taken: ";
+            for (int i = 100; i < 116; ++i)
+                report += "192.168.100." + std::to_string(i) + " (not on the camera network), ";
+            label_change_pw_error->set_text(report);
+        }
         label_record->set_text(longMessage);
         expectFits(window_main, "panel " + std::to_string(mode) + " with messages");
     }
@@ -94,6 +101,9 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
 {
     label_record_final->set_text("Saved cameras-nvr-2026-12-10-1432.csv and cameras-nvr-2026-12-10-1432.pdf in "
                                  "/media/root/A-VERY-LONG-USB-STICK-LABEL/installations/2026/december.");
+    // The network page with the DHCP server's longest kind of refusal beside the pool.
+    label_startiperror->set_text("The DHCP server refused these settings: line 9: bad range, address "
+                                 "192.168.1.10 not in subnet 192.168.0.0 netmask 255.255.255.0");
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
@@ -113,4 +123,10 @@ TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)
     run_until([&chooser] { return chooser->get_mapped(); });
     expectFits(chooser.get(), "the record's folder chooser");
     chooser->hide();
+    std::unique_ptr<Gtk::MessageDialog> stampFailure = make_stamp_failure_dialog(
+        "cannot rename: No space left on device (/var/lib/velnor-config-tool/completed.Ab12Cd)");
+    stampFailure->show();
+    run_until([&stampFailure] { return stampFailure->get_mapped(); });
+    expectFits(stampFailure.get(), "the stamp's failure");
+    stampFailure->hide();
 }

@@ -59,14 +59,46 @@ const TextCase kTextCases[] = {
      {{11, "  option domain-name-servers 0.0.0.0;"}}, true},
     {"OnlySecondaryDnsServer", [](DhcpSettings& s) { s.primaryDns = ""; },
      {{11, "  option domain-name-servers 0.0.0.0, 8.8.4.4;"}}, true},
-    {"ClassBNetwork",
+    // The subnet statement is the camera interface's own network; with its class's mask that
+    // is the classful network, as always.
+    {"ClassBNetworkWithItsClassMask",
+     [](DhcpSettings& s) {
+         s.cameraAddress = s.shownCameraAddress = "172.16.5.1";
+         s.cameraNetmask = "255.255.0.0";
+         s.startIp = "172.16.5.100";
+         s.endIp = "172.16.5.200";
+     },
+     {{8, "subnet 172.16.0.0 netmask 255.255.0.0 {"}, {9, "  range 172.16.5.100 172.16.5.200;"},
+      {10, "  option subnet-mask 255.255.0.0;"}},
+     true},
+    {"ClassBAddressOnANarrowerNetwork",
      [](DhcpSettings& s) {
          s.cameraAddress = s.shownCameraAddress = "172.16.5.1";
          s.startIp = "172.16.5.100";
          s.endIp = "172.16.5.200";
      },
-     {{8, "subnet 172.16.0.0 netmask 255.255.0.0 {"}, {9, "  range 172.16.5.100 172.16.5.200;"}},
+     {{8, "subnet 172.16.5.0 netmask 255.255.255.0 {"}, {9, "  range 172.16.5.100 172.16.5.200;"}},
      true},
+    {"ClassAAddressOnANarrowerNetwork",
+     [](DhcpSettings& s) {
+         s.cameraAddress = s.shownCameraAddress = "10.1.2.1";
+         s.startIp = "10.1.2.100";
+         s.endIp = "10.1.2.200";
+     },
+     {{8, "subnet 10.1.2.0 netmask 255.255.255.0 {"}, {9, "  range 10.1.2.100 10.1.2.200;"}},
+     true},
+    {"ClassCAddressOnAWiderNetwork",
+     [](DhcpSettings& s) {
+         s.cameraNetmask = "255.255.254.0";
+         s.startIp = "192.168.0.10";
+         s.endIp = "192.168.1.200";
+     },
+     {{8, "subnet 192.168.0.0 netmask 255.255.254.0 {"}, {9, "  range 192.168.0.10 192.168.1.200;"},
+      {10, "  option subnet-mask 255.255.254.0;"}},
+     true},
+    // Without the interface's netmask the statement falls back to the classful network.
+    {"NetmaskUnknownGivesTheClassfulNetwork", [](DhcpSettings& s) { s.cameraNetmask = ""; },
+     {{10, "  option subnet-mask ;"}}, false},
     {"ShownAddressNotAnAddressLeavesTheSubnetOut",
      [](DhcpSettings& s) { s.shownCameraAddress = "none"; },
      {{8, "subnet  netmask 255.255.255.0 {"}}, false},
@@ -245,6 +277,7 @@ protected:
     }
 
     std::string previous() const { return file + ".previous"; }
+    std::string original() const { return file + ".original"; }
 
     std::string folder, file;
 };
@@ -275,25 +308,49 @@ TEST_F(ReplaceFileTest, OldOwnerGroupAndModeKeptAndThePreviousTextKeptBeside)
     EXPECT_EQ(read(previous()), old);
     EXPECT_EQ(ownerOf(previous()), "1234:5678 640");
     EXPECT_TRUE(out.contains("Kept the previous " + file + " as " + previous())) << out.text();
+    EXPECT_EQ(read(original()), old);
+    EXPECT_EQ(ownerOf(original()), "1234:5678 640");
+    EXPECT_TRUE(out.contains("Kept the original " + file + " as " + original())) << out.text();
     std::vector<std::string> left = entries();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"dhcpd.conf", "dhcpd.conf.previous"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"dhcpd.conf", "dhcpd.conf.original", "dhcpd.conf.previous"}));
 }
 
-// One copy only: it holds the text the last change replaced, and an unchanged text keeps it.
-TEST_F(ReplaceFileTest, PreviousCopyFollowsChangesOnly)
+// One previous copy only: it holds the text the last change replaced, and an unchanged text
+// keeps it. The original is the text the first change replaced, kept for good.
+TEST_F(ReplaceFileTest, PreviousCopyFollowsChangesOnlyAndTheOriginalStays)
 {
     std::ofstream(file) << "first\n";
     ASSERT_TRUE(replaceFile(file, "second\n"));
-    ASSERT_TRUE(replaceFile(file, "third\n"));
+    {
+        StdoutCapture out;
+        ASSERT_TRUE(replaceFile(file, "third\n"));
+        EXPECT_FALSE(out.contains("Kept the original")) << out.text();
+    }
     EXPECT_EQ(read(previous()), "second\n");
+    EXPECT_EQ(read(original()), "first\n");
 
     StdoutCapture out;
     ASSERT_TRUE(replaceFile(file, "third\n"));
     EXPECT_EQ(read(), "third\n");
     EXPECT_EQ(read(previous()), "second\n");
+    EXPECT_EQ(read(original()), "first\n");
     EXPECT_FALSE(out.contains("Kept the previous")) << out.text();
-    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries().size(), 3u);
+}
+
+// Whatever already bears the original's name is the site's: the wizard never replaces it.
+TEST_F(ReplaceFileTest, AnOriginalThatExistsIsLeftAlone)
+{
+    std::ofstream(original()) << "the site's own\n";
+    ASSERT_EQ(chown(original().c_str(), kOtherUser, kOtherGroup), 0) << "needs root";
+    chmod(original().c_str(), 0600);
+    std::ofstream(file) << "first\n";
+
+    ASSERT_TRUE(replaceFile(file, "second\n"));
+    EXPECT_EQ(read(original()), "the site's own\n");
+    EXPECT_EQ(ownerOf(original()), "1234:5678 600");
+    EXPECT_EQ(read(previous()), "first\n");
 }
 
 // The recorder's file may be a link into a folder of its own: the link stays and its target,
@@ -318,7 +375,10 @@ TEST_F(ReplaceFileTest, SymlinkStaysAndItsTargetIsReplaced)
     EXPECT_EQ(ownerOf(previous()), "1234:5678 640");
     std::vector<std::string> left = entries();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"absolute", "dhcpd.conf", "dhcpd.conf.previous", "nvr"}));
+    EXPECT_EQ(read(original()), "old\n");
+    EXPECT_EQ(ownerOf(original()), "1234:5678 640");
+    EXPECT_EQ(left, (std::vector<std::string>{"absolute", "dhcpd.conf", "dhcpd.conf.original",
+                                              "dhcpd.conf.previous", "nvr"}));
     EXPECT_EQ(std::system(("test $(ls -A '" + folder + "/nvr' | wc -l) -eq 1").c_str()), 0)
         << "temporary file left beside the target";
 }
@@ -399,6 +459,7 @@ struct CheckedWriteCase {
     const char* text;
     DhcpFileWrite outcome;
     const char* trace;    // what the write must trace
+    const char* reason;   // what the installer is told when it was not written
 };
 
 void PrintTo(const CheckedWriteCase& c, std::ostream* os) { *os << c.name; }
@@ -410,17 +471,19 @@ const char* const kWholeFileChecker =
 
 const CheckedWriteCase kCheckedWrites[] = {
     {"AcceptedFileReplacesTheOld", kWholeFileChecker, "new\n", DhcpFileWrite::Written,
-     "0] looks fine"},
-    {"RefusedFileLeavesTheOld", "echo 'line 1: semicolon expected.'; exit 1", "new\n",
-     DhcpFileWrite::Refused, "1] line 1: semicolon expected."},
-    {"CheckerKilledIsNoAcceptance", "kill -9 $$", "new\n", DhcpFileWrite::Refused, "137] "},
+     "0] looks fine", ""},
+    // The server names the file it checked, a temporary one: only its words are kept.
+    {"RefusedFileLeavesTheOld", "echo \"$3 line 1: semicolon expected.\"; exit 1", "new\n",
+     DhcpFileWrite::Refused, " line 1: semicolon expected.", "line 1: semicolon expected."},
+    // The shell's word for the end is all there is to tell.
+    {"CheckerKilledIsNoAcceptance", "kill -9 $$", "new\n", DhcpFileWrite::Refused, "137] ", "Killed"},
     // The shell that runs the checker is itself ended: its exit status never comes.
     {"ShellAroundTheCheckerKilled",
      "[ \"$(cat /proc/$PPID/comm)\" = sh ] && kill -KILL $PPID; exit 0", "new\n",
-     DhcpFileWrite::Refused, "137] "},
-    {"CheckerTerminated", "kill -TERM $$", "new\n", DhcpFileWrite::Refused, "143] "},
+     DhcpFileWrite::Refused, "137] ", ""},
+    {"CheckerTerminated", "kill -TERM $$", "new\n", DhcpFileWrite::Refused, "143] ", "Terminated"},
     {"NoCheckerWritesAsBefore", nullptr, "not even a configuration\n", DhcpFileWrite::Written,
-     "not installed"},
+     "not installed", ""},
 };
 
 class CheckedWriteTest : public ReplaceFileTest,
@@ -437,7 +500,9 @@ TEST_P(CheckedWriteTest, OldFileReplacedOnlyWhenTheCheckerAccepts)
     std::ofstream(file) << "old\n";
 
     StdoutCapture out;
-    EXPECT_EQ(replaceDhcpConfig(file, c.text, checker), c.outcome);
+    std::string reason;
+    EXPECT_EQ(replaceDhcpConfig(file, c.text, checker, &reason), c.outcome);
+    EXPECT_EQ(reason, c.reason);
     const bool written = c.outcome == DhcpFileWrite::Written;
     EXPECT_EQ(read(), written ? c.text : "old\n");
     EXPECT_NE(out.text().find(c.trace), std::string::npos) << out.text();
@@ -448,8 +513,10 @@ TEST_P(CheckedWriteTest, OldFileReplacedOnlyWhenTheCheckerAccepts)
     std::vector<std::string> left = entries();
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected{"dhcpd.conf"};
-    if (written)
+    if (written) {
+        expected.push_back("dhcpd.conf.original");
         expected.push_back("dhcpd.conf.previous");
+    }
     if (c.checker)
         expected.insert(expected.begin(), "check");
     EXPECT_EQ(left, expected) << "temporary file left";
@@ -458,24 +525,64 @@ TEST_P(CheckedWriteTest, OldFileReplacedOnlyWhenTheCheckerAccepts)
 INSTANTIATE_TEST_SUITE_P(Checker, CheckedWriteTest, ::testing::ValuesIn(kCheckedWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The real dhcpd on the file as the page writes it: a pool outside the declared subnet.
+// The real dhcpd on the file as the page writes it: a pool outside the declared subnet, and the
+// server's own reason for the installer.
 TEST_F(ReplaceFileTest, DhcpdRefusesAPoolOutsideTheDeclaredSubnet)
 {
     if (access(kDhcpdChecker, X_OK) != 0)
         GTEST_SKIP() << "no " << kDhcpdChecker;
     DhcpSettings settings = workedExample();
-    settings.cameraNetmask = "255.255.0.0";
     settings.startIp = "192.168.2.100";
     settings.endIp = "192.168.2.200";
     std::ofstream(file) << kWorkedExampleText;
 
     StdoutCapture out;
-    EXPECT_EQ(replaceDhcpConfig(file, formatDhcpConfig(settings)), DhcpFileWrite::Refused);
+    std::string reason;
+    EXPECT_EQ(replaceDhcpConfig(file, formatDhcpConfig(settings), kDhcpdChecker, &reason),
+              DhcpFileWrite::Refused);
     EXPECT_EQ(read(), kWorkedExampleText);
+    EXPECT_EQ(reason, "bad range, address 192.168.2.100 not in subnet 192.168.1.0 netmask 255.255.255.0");
     EXPECT_NE(out.text().find("bad range, address 192.168.2.100 not in subnet"), std::string::npos)
         << out.text();
     EXPECT_EQ(replaceDhcpConfig(file, formatDhcpConfig(workedExample())), DhcpFileWrite::Written);
     EXPECT_EQ(entries(), std::vector<std::string>{"dhcpd.conf"}) << "the same text needs no copy";
 }
+
+struct ReasonCase {
+    const char* name;
+    const char* output;
+    const char* reason;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kBanner =
+    "Internet Systems Consortium DHCP Server 4.4.3-P1\n"
+    "Copyright 2004-2022 Internet Systems Consortium.\n"
+    "All rights reserved.\n"
+    "For info, please visit https://www.isc.org/software/dhcp/\n";
+
+const ReasonCase kReasons[] = {
+    {"ErrorWithoutALine", "bad range, address 192.168.2.10 not in subnet 192.168.1.0 netmask 255.255.255.0\n\n"
+                          "If you think you have received this message due to a bug rather\nexiting.\n",
+     "bad range, address 192.168.2.10 not in subnet 192.168.1.0 netmask 255.255.255.0"},
+    {"ErrorOnALineOfTheCheckedFile", "/etc/dhcp/dhcpd.conf.Ab12Cd line 9: semicolon expected.\n  rangex 192.\n",
+     "line 9: semicolon expected."},
+    {"AnotherFileNamedIsKept", "/etc/dhcp/other.conf line 2: unknown option.\n",
+     "/etc/dhcp/other.conf line 2: unknown option."},
+    {"NothingAfterTheBanner", "", ""},
+    {"BlankLinesSkipped", "\n   \nexiting.\n", "exiting."},
+};
+
+class CheckerReasonTest : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(CheckerReasonTest, FirstLineAfterTheBannerWithoutTheTemporaryName)
+{
+    const std::string output = std::string(kBanner) + GetParam().output;
+    EXPECT_EQ(checkerReason(output, "/etc/dhcp/dhcpd.conf.Ab12Cd"), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, CheckerReasonTest, ::testing::ValuesIn(kReasons),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

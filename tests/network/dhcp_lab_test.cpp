@@ -152,6 +152,80 @@ TEST_F(DhcpLeaseLimit, TwoClientsLeaseToTwoCamerasFortyToAllFour)
     EXPECT_EQ(activeLeaseHolders(), macsOf(kCameras)) << lab::fileText(lab::labPath(kLeases));
 }
 
+// The camera network as a site numbers it, not as its address's class would: the file the page
+// writes declares eth1's own network, the real dhcpd takes it and the cameras lease from its pool.
+struct CameraNetworkCase {
+    const char* name;
+    const char* recorder;  // eth1's address and prefix
+    const char* poolStart;
+    const char* poolEnd;
+    const char* subnet;    // the file's subnet statement, its range and mask lines
+    const char* mask;
+};
+
+void PrintTo(const CameraNetworkCase& c, std::ostream* os) { *os << c.name; }
+
+const CameraNetworkCase kCameraNetworks[] = {
+    {"WiderThanItsClass", "192.168.0.1/23", "192.168.1.10", "192.168.1.200",
+     "subnet 192.168.0.0 netmask 255.255.254.0 {", "255.255.254.0"},
+    {"NarrowerThanItsClass", "10.1.2.1/24", "10.1.2.100", "10.1.2.200", "subnet 10.1.2.0 netmask 255.255.255.0 {",
+     "255.255.255.0"},
+    // Where the class's mask is the real one the file is what it always was, byte for byte.
+    {"Classful", "192.168.1.1/24", "192.168.1.20", "192.168.1.60", "subnet 192.168.1.0 netmask 255.255.255.0 {",
+     "255.255.255.0"},
+};
+
+// Puts the lab's own camera network back, whatever the test did to it.
+class RecorderAddress {
+public:
+    explicit RecorderAddress(const std::string& cidr) { EXPECT_TRUE(lab::command("recorder-address " + cidr)) << cidr; }
+    ~RecorderAddress() { EXPECT_TRUE(lab::command("recorder-address 192.168.1.1/24")); }
+};
+
+class DhcpCameraNetwork : public ::testing::TestWithParam<CameraNetworkCase> {};
+
+TEST_P(DhcpCameraNetwork, FileDeclaresTheInterfacesNetworkAndTheCamerasLeaseFromThePool)
+{
+    const CameraNetworkCase& c = GetParam();
+    const RecorderAddress readdressed(c.recorder);
+    NetworkConfig config("eth1", "eth0");
+    ASSERT_TRUE(config.network1.valid);
+    ASSERT_EQ(config.network1.address + "/" + Utils::calculatePrefix(config.network1.netmask), c.recorder);
+    DhcpSettings settings;
+    settings.users = 40;
+    settings.leaseHours = 1;
+    settings.startIp = c.poolStart;
+    settings.endIp = c.poolEnd;
+    settings.cameraAddress = settings.shownCameraAddress = config.network1.address;
+    settings.cameraNetmask = config.network1.netmask;
+
+    std::string reason;
+    ASSERT_EQ(replaceDhcpConfig(kDhcpFile, formatDhcpConfig(settings), kDhcpdChecker, &reason),
+              DhcpFileWrite::Written)
+        << reason;
+    EXPECT_EQ(lab::fileText(kDhcpFile),
+              std::string("class \"limited-1\" {\n  lease limit 40;\n  match if exists dhcp-message-type;\n}\n"
+                          "INTERFACESv4=\"eth1\";\ndefault-lease-time 3600;\nmax-lease-time 3600;\n") +
+                  c.subnet + "\n  range " + c.poolStart + " " + c.poolEnd + ";\n  option subnet-mask " + c.mask +
+                  ";\n  option domain-name-servers 0.0.0.0;\n}\n");
+    controlDhcpService(true);
+    throttle_switchports(0);
+    for (const std::string& camera : kCameras)
+        ASSERT_TRUE(lab::waitUntil([&] { return lab::state(camera, "s[\"power\"]") == "off"; })) << camera;
+    throttle_switchports(1);
+
+    const auto inThisPool = [&](const std::string& camera) {
+        const std::string address = lab::address(camera);
+        return Utils::validateIpAddress(address) && Utils::IPToUInt(address) >= Utils::IPToUInt(c.poolStart) &&
+               Utils::IPToUInt(address) <= Utils::IPToUInt(c.poolEnd);
+    };
+    for (const std::string& camera : kCameras)
+        EXPECT_TRUE(lab::waitUntil([&] { return inThisPool(camera); })) << camera << " at " << lab::address(camera);
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, DhcpCameraNetwork, ::testing::ValuesIn(kCameraNetworks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {

@@ -45,6 +45,7 @@ NetworkConfig configWith(const interfaces_t& camera, const interfaces_t& corpora
 }
 
 const char* const kPreviousConf = "/etc/dhcp/dhcpd.conf.previous";
+const char* const kOriginalConf = "/etc/dhcp/dhcpd.conf.original";
 const char* const kRefused = "The DHCP server refused these settings";
 // An administrator's user and group, not root's.
 constexpr uid_t kOtherUser = 1234;
@@ -209,6 +210,7 @@ const WriteCase kWriteCases[] = {
          entry_secondarydns->set_text("");
      },
      {{11, "  option domain-name-servers 0.0.0.0;"}}},
+    // The subnet statement is the camera interface's own network, whatever its address's class.
     {"ClassACameraNetwork",
      [](NetworkConfig& config) {
          config.network1.address = "10.1.2.3";
@@ -217,9 +219,18 @@ const WriteCase kWriteCases[] = {
          entry_startip->set_text("10.1.2.100");
          entry_endip->set_text("10.1.2.200");
      },
-     {{8, "subnet 10.0.0.0 netmask 255.0.0.0 {"},
+     {{8, "subnet 10.1.0.0 netmask 255.255.0.0 {"},
       {9, "  range 10.1.2.100 10.1.2.200;"},
       {10, "  option subnet-mask 255.255.0.0;"}}},
+    {"CameraNetworkWiderThanItsClass",
+     [](NetworkConfig& config) {
+         config.network1.netmask = "255.255.254.0";
+         entry_startip->set_text("192.168.1.10");
+         entry_endip->set_text("192.168.1.200");
+     },
+     {{8, "subnet 192.168.0.0 netmask 255.255.254.0 {"},
+      {9, "  range 192.168.1.10 192.168.1.200;"},
+      {10, "  option subnet-mask 255.255.254.0;"}}},
 };
 
 class DhcpWriteTest : public DhcpPageTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -232,7 +243,7 @@ TEST_P(DhcpWriteTest, PageWrittenWholeKeepingOwnerAndModeAndTheOldTextAndAccepte
     fillWorkedExample();
     GetParam().change(camera);
 
-    EXPECT_TRUE(apply_dhcp(camera));
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::Written);
 
     std::vector<std::string> expected = linesOf(kWorkedExampleText);
     for (const auto& [number, text] : GetParam().changedLines)
@@ -244,6 +255,8 @@ TEST_P(DhcpWriteTest, PageWrittenWholeKeepingOwnerAndModeAndTheOldTextAndAccepte
     EXPECT_EQ(ownerOf(kDhcpdConf), "1234:5678 640");
     EXPECT_EQ(readFile(kPreviousConf), kOldText);
     EXPECT_EQ(ownerOf(kPreviousConf), "1234:5678 640");
+    EXPECT_EQ(readFile(kOriginalConf), kOldText);
+    EXPECT_EQ(ownerOf(kOriginalConf), "1234:5678 640");
     const DhcpdVerdict verdict = dhcpdCheck(kDhcpdConf);
     EXPECT_EQ(verdict.status, 0) << verdict.output;
     EXPECT_EQ(label_startiperror->get_text(), "");
@@ -258,7 +271,7 @@ TEST_F(DhcpPageTest, SwitchOffLeavesTheFileAlone)
     fillWorkedExample();
     switch_dhcp->set_active(false);
 
-    EXPECT_FALSE(apply_dhcp(camera));
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::Off);
     EXPECT_EQ(readFile(kDhcpdConf), kOldText);
 }
 
@@ -270,13 +283,13 @@ TEST_F(DhcpPageTest, CameraInterfaceWithoutAddressKeepsTheFileAndThrowsNothing)
     NetworkConfig missing = configWith(record(false, ""), record(false, ""));
 
     StdoutCapture out;
-    bool applied = false;
+    DhcpApplied applied = DhcpApplied::Written;
     EXPECT_NO_THROW(applied = apply_dhcp(missing));
-    EXPECT_TRUE(applied);
+    EXPECT_EQ(applied, DhcpApplied::NotWritten);
     EXPECT_EQ(readFile(kDhcpdConf), kOldText);
     EXPECT_NE(out.text().find("Failed to write /etc/dhcp/dhcpd.conf: "), std::string::npos)
         << out.text();
-    EXPECT_EQ(label_startiperror->get_text(), kNotSaved);
+    EXPECT_EQ(label_startiperror->get_text(), std::string(kNotSaved) + ": the camera interface has no address");
 }
 
 struct RefusedWriteCase {
@@ -303,12 +316,12 @@ TEST_P(RefusedWriteTest, OldFileStaysWhole)
     fillWorkedExample();
 
     StdoutCapture out;
-    EXPECT_TRUE(apply_dhcp(camera));  // the service then restarts with the old file
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::NotWritten);
     EXPECT_EQ(readFile(kDhcpdConf), kOldText);
     EXPECT_TRUE(out.contains(std::string("Failed to write /etc/dhcp/dhcpd.conf: ") +
                              GetParam().reason))
         << out.text();
-    EXPECT_EQ(label_startiperror->get_text(), kNotSaved);
+    EXPECT_EQ(label_startiperror->get_text(), std::string(kNotSaved) + ": " + GetParam().reason);
     remountPrivateEtcDhcp(0, "size=1m");
     EXPECT_EQ(std::system("test $(ls -A /etc/dhcp | wc -l) -eq 1"), 0) << "temporary file left";
 }
@@ -316,9 +329,9 @@ TEST_P(RefusedWriteTest, OldFileStaysWhole)
 INSTANTIATE_TEST_SUITE_P(Page, RefusedWriteTest, ::testing::ValuesIn(kRefusedWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A camera interface wider than its address's class: the pool passes the page but lies outside
-// the subnet the file declares, so dhcpd refuses the file and the old one must keep serving.
-TEST_F(DhcpPageTest, FileDhcpdRefusesKeepsTheOldOneAndSaysSoBesideThePool)
+// A camera interface wider than its address's class: a pool that passes the page lies in the
+// subnet the file declares, so dhcpd takes the file.
+TEST_F(DhcpPageTest, PoolOfANetworkWiderThanItsClassIsWrittenAndAcceptedByDhcpd)
 {
     if (access("/usr/sbin/dhcpd", X_OK) != 0)
         GTEST_SKIP() << "no /usr/sbin/dhcpd";
@@ -330,13 +343,31 @@ TEST_F(DhcpPageTest, FileDhcpdRefusesKeepsTheOldOneAndSaysSoBesideThePool)
     entry_endip->set_text("192.168.2.200");
     ASSERT_TRUE(validateDhcpSettings());
 
+    EXPECT_EQ(apply_dhcp(wide), DhcpApplied::Written);
+    EXPECT_NE(readFile(kDhcpdConf).find("subnet 192.168.0.0 netmask 255.255.0.0 {\n  range 192.168.2.100 "),
+              std::string::npos)
+        << readFile(kDhcpdConf);
+    const DhcpdVerdict verdict = dhcpdCheck(kDhcpdConf);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    EXPECT_EQ(label_startiperror->get_text(), "");
+}
+
+// A file the server refuses keeps the old one, and the page shows the server's own words.
+TEST_F(DhcpPageTest, FileTheServerRefusesKeepsTheOldOneAndShowsItsReasonBesideThePool)
+{
+    writeFile(kDhcpdConf, kOldText);
+    fillWorkedExample();
+    const ScriptOver checker("/usr/sbin/dhcpd",
+                             "echo 'Internet Systems Consortium DHCP Server 4.4.3-P1'\n"
+                             "echo \"$3 line 9: bad range, address 192.168.1.100 not in subnet\"\n"
+                             "echo 'Configuration file errors encountered -- exiting'; exit 1");
+
     StdoutCapture out;
-    EXPECT_TRUE(apply_dhcp(wide));  // the service then restarts with the old file
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::NotWritten);
     EXPECT_EQ(readFile(kDhcpdConf), kOldText);
-    EXPECT_EQ(label_startiperror->get_text(), kRefused);
+    EXPECT_EQ(label_startiperror->get_text(),
+              std::string(kRefused) + ": line 9: bad range, address 192.168.1.100 not in subnet");
     EXPECT_TRUE(out.contains("Failed to write /etc/dhcp/dhcpd.conf: refused by /usr/sbin/dhcpd"))
-        << out.text();
-    EXPECT_NE(out.text().find("bad range, address 192.168.2.100 not in subnet"), std::string::npos)
         << out.text();
     EXPECT_EQ(std::system("test $(ls -A /etc/dhcp | wc -l) -eq 1"), 0) << "temporary file left";
 
@@ -358,7 +389,7 @@ TEST_F(DhcpPageTest, SymlinkedFileKeepsItsLinkAndTheTargetTakesTheNewText)
     fillWorkedExample();
 
     StdoutCapture out;
-    EXPECT_TRUE(apply_dhcp(camera));
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::Written);
     char link[64] = {};
     ASSERT_GT(readlink(kDhcpdConf, link, sizeof link - 1), 0) << "the link was replaced";
     EXPECT_STREQ(link, "nvr/dhcpd.conf");
@@ -376,16 +407,17 @@ struct KilledCheckerCase {
     const char* name;
     const char* checker;  // the stand-in's body, run as "dhcpd -t -cf FILE"
     const char* status;
+    const char* shown;    // the page's message after the refusal
 };
 
 void PrintTo(const KilledCheckerCase& c, std::ostream* os) { *os << c.name; }
 
 const KilledCheckerCase kKilledCheckers[] = {
-    {"CheckerKilled", "kill -KILL $$", "[137] "},
-    {"CheckerTerminated", "kill -TERM $$", "[143] "},
+    {"CheckerKilled", "kill -KILL $$", "[137] ", "The DHCP server refused these settings: Killed"},
+    {"CheckerTerminated", "kill -TERM $$", "[143] ", "The DHCP server refused these settings: Terminated"},
     // The shell the check runs in is ended before it can pass on any status.
     {"ShellAroundTheCheckerKilled", "[ \"$(cat /proc/$PPID/comm)\" = sh ] && kill -KILL $PPID; exit 0",
-     "[137] "},
+     "[137] ", "The DHCP server refused these settings"},
 };
 
 class KilledCheckerTest : public DhcpPageTest,
@@ -398,9 +430,9 @@ TEST_P(KilledCheckerTest, OldFileStaysAndThePageSaysRefused)
     const ScriptOver checker("/usr/sbin/dhcpd", GetParam().checker);
 
     StdoutCapture out;
-    EXPECT_TRUE(apply_dhcp(camera));  // the service then restarts with the old file
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::NotWritten);
     EXPECT_EQ(readFile(kDhcpdConf), kOldText);
-    EXPECT_EQ(label_startiperror->get_text(), kRefused);
+    EXPECT_EQ(label_startiperror->get_text(), GetParam().shown);
     EXPECT_NE(out.text().find(GetParam().status), std::string::npos) << out.text();
     EXPECT_TRUE(out.contains("Failed to write /etc/dhcp/dhcpd.conf: refused by /usr/sbin/dhcpd"))
         << out.text();

@@ -190,6 +190,7 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
     const std::string target = folder + "/" + GetParam().target;
     const std::string path = folder + "/dhcpd.conf";
     const std::string previous = path + ".previous";
+    const std::string original = path + ".original";
     const std::string checker = folder + "/check";
     mkdir(folderOf(target).c_str(), 0755);
     std::ofstream(target) << kOldText;
@@ -214,6 +215,7 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
     // The world afterwards.
     EXPECT_EQ(readFile(target), kNewText);
     EXPECT_EQ(readFile(previous), kOldText);
+    EXPECT_EQ(readFile(original), kOldText);
     if (GetParam().link) {
         struct stat st {};
         ASSERT_EQ(lstat(path.c_str(), &st), 0);
@@ -222,7 +224,7 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
 
     // Neither the file, nor its link, nor its kept copy is ever opened for writing, truncated,
     // removed or moved away: each changes only when a whole file is renamed onto it.
-    std::vector<std::string> guarded = {target, previous};
+    std::vector<std::string> guarded = {target, previous, original};
     if (GetParam().link) {
         guarded.push_back(path);
     }
@@ -230,10 +232,12 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
     EXPECT_TRUE(r.harmful.empty()) << r.harmful.front();
     ASSERT_EQ(r.renames.count(target), 1u) << "one rename puts the new file in place";
     ASSERT_EQ(r.renames.count(previous), 1u) << "one rename puts the old text aside";
+    ASSERT_EQ(r.renames.count(original), 1u) << "one rename keeps the first text replaced";
     EXPECT_EQ(r.renames.count(path), GetParam().link ? 0u : 1u) << "the link stays";
 
     const auto [newFile, newRename] = r.renames.find(target)->second;
     const auto [oldCopy, copyRename] = r.renames.find(previous)->second;
+    const auto [originalCopy, originalRename] = r.renames.find(original)->second;
     struct Expected {
         const char* what;
         std::string file;
@@ -242,7 +246,9 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
         std::string folder;
     };
     for (const Expected& e : {Expected{"new file", newFile, newRename, static_cast<long>(kNewText.size()), folderOf(target)},
-                              Expected{"kept copy", oldCopy, copyRename, static_cast<long>(kOldText.size()), folderOf(previous)}}) {
+                              Expected{"kept copy", oldCopy, copyRename, static_cast<long>(kOldText.size()), folderOf(previous)},
+                              Expected{"original", originalCopy, originalRename, static_cast<long>(kOldText.size()),
+                                       folderOf(original)}}) {
         SCOPED_TRACE(e.what);
         EXPECT_EQ(folderOf(e.file), e.folder) << "a rename within one file system";
         const FileHistory& h = r.files.at(e.file);
@@ -260,6 +266,7 @@ TEST_P(ReplacementOrderTest, PathChangesOnlyByOneRenameOfAWholeCheckedFile)
     ASSERT_EQ(r.checked.count(newFile), 1u) << "the checker ran on the temporary file";
     EXPECT_LT(r.checked.at(newFile), copyRename);
     EXPECT_LT(copyRename, newRename) << "the old text is kept before it is replaced";
+    EXPECT_LT(originalRename, newRename) << "the original is kept before it is replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReplacementOrderTest, ::testing::ValuesIn(kLayouts),

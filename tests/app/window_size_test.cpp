@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/final_summary.h"
 #include "app/gui_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
@@ -30,6 +31,7 @@ protected:
             row[m_CameraColumns.IP] = "192.168.100." + std::to_string(100 + i);
             row[m_CameraColumns.MAC] = "AA:BB:CC:DD:EE:" + std::to_string(10 + i);
             row[m_CameraColumns.Firmware] = "V5.5.800 build 210628";
+            row[m_CameraColumns.port] = std::to_string(1 + i % 16);
         }
         window_main->show();
         run_until([] { return window_main->get_mapped(); });
@@ -94,6 +96,12 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
 {
     label_record_final->set_text("Saved cameras-nvr-2026-12-10-1432.csv and cameras-nvr-2026-12-10-1432.pdf in "
                                  "/media/root/A-VERY-LONG-USB-STICK-LABEL/installations/2026/december.");
+    // The final page's summary at its longest: every camera open, more of them than fit.
+    show_camera_summary();
+    const std::string open = label_summary_open_final->get_text();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
+    EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
+        << open;
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());

@@ -98,14 +98,33 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
                                  "/media/root/A-VERY-LONG-USB-STICK-LABEL/installations/2026/december.");
     // The final page's summary at its longest: every camera open, more of them than fit.
     show_camera_summary();
-    const std::string open = label_summary_open_final->get_text();
-    EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
-    EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
-        << open;
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
     }
+}
+
+// The window itself, not only what it asks for: arriving from the camera page, a text that
+// had been laid out taller once must not grow the window past the screen for good.
+TEST_F(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
+{
+    stack_main->set_visible_child(*stack_main->get_children()[kCameraPage]);
+    pump_events();
+    stack_main->set_visible_child(*stack_main->get_children()[kFinalPage]);
+    show_camera_summary();
+    const std::string open = label_summary_open_final->get_text();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
+    EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
+        << open;
+    // Laid out and drawn at its place: the window has taken the size it is going to keep.
+    run_until([] {
+        return label_summary_open_final->get_mapped() && label_summary_open_final->get_allocated_height() > 1;
+    });
+    pump_events();
+    int width = 0, height = 0;
+    window_main->get_size(width, height);
+    EXPECT_LE(width, kScreenWidth);
+    EXPECT_LE(height, kScreenHeight);
 }
 
 TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)

@@ -60,10 +60,9 @@ TEST(CameraSummary, EachRowStateGivesItsPasswordStateAndLine)
             *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
         EXPECT_EQ(summary.openLines, lines);
         EXPECT_EQ(summary.allClosed.empty(), !lines.empty());
-        for (const std::string& line : summary.openLines) {
-            if (!c.camera.password.empty())
-                EXPECT_EQ(line.find(c.camera.password), std::string::npos) << line;
-        }
+        // The line names the camera, never its login.
+        for (const std::string& line : summary.openLines)
+            EXPECT_TRUE(c.camera.password.empty() || line.find(c.camera.password) == std::string::npos) << line;
     }
 }
 

@@ -12,7 +12,7 @@ enum class PasswordState {
     Own,      // connected with a login other than the factory login
     Factory,  // connected with the factory login, not changed since
     NotSet,   // factory-new: "Need Password"
-    Unknown,  // never connected: "Not Connected", "Other Network", "No Address"
+    Unknown,  // not connected: "Not Connected", "Other Network", "No Address"
 };
 
 // The row's status and the login it keeps.

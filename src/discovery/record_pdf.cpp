@@ -26,7 +26,7 @@ constexpr double kOtherTableTop = kMargin + 24;
 constexpr double kTableBottom = kPageHeight - kMargin;
 
 // Widths of the twelve columns; together the page's width inside its margins (762 points).
-constexpr double kColumnWidths[] = {22, 26, 90, 70, 44, 40, 74, 74, 74, 74, 88, 86};
+constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 82};
 // The header row's own short names, so that each fits its column.
 const char* const kColumnHeads[] = {"No.",     "Port",    "Model",   "Status",     "Password", "Mode",
                                     "Address", "Netmask", "Gateway", "DNS Server", "MAC",      "Firmware"};
@@ -179,7 +179,7 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     page.text("Passwords", kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
     page.text(passwordCountsText(countPasswords(states)) +
-                  " (factory: the factory login still works; unknown: never connected)",
+                  " (factory: the factory login still works; unknown: not connected)",
               kMargin + kLabelWidth, y, 620, "Sans 9");
 }
 

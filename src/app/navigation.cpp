@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/camera_page_entry.h"
+#include "app/final_summary.h"
 #include "app/find_ports_run.h"
 #include "app/installation_stamp.h"
 #include "app/process_objects.h"
@@ -50,6 +51,7 @@ void change_label_menu(Gtk::Widget* page, NetworkConfig& nc)
         break;
     case kFinalPage:
         colourHeader(kPlain, kPlain);
+        show_camera_summary();
         finalPage = true;
         break;
     default:

@@ -43,7 +43,7 @@ RecordDhcp recordDhcp()
     return dhcp;
 }
 
-// The row as the list shows it.
+// The row as the list shows it, and what its login says of the camera's password.
 RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 {
     RecordCamera camera;
@@ -55,6 +55,8 @@ RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
     camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
     camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
     camera.port = Glib::ustring(row[m_CameraColumns.port]);
+    camera.passwordState = passwordState(camera.status, Glib::ustring(row[m_CameraColumns.Username]),
+                                         Glib::ustring(row[m_CameraColumns.pw]));
     return camera;
 }
 

@@ -23,6 +23,8 @@ Gtk::Label* label_scanning = nullptr;
 Gtk::Label* label_asking = nullptr;
 Gtk::Label* label_record = nullptr;
 Gtk::Label* label_record_final = nullptr;
+Gtk::Label* label_summary_final = nullptr;
+Gtk::Label* label_summary_open_final = nullptr;
 Gtk::Image* image_tooltip = nullptr;
 Gtk::Button* button_back = nullptr;
 Gtk::Button* button_apply = nullptr;
@@ -113,6 +115,8 @@ std::vector<std::string> fill_registry(const Glib::RefPtr<Gtk::Builder>& builder
     lookUp(builder, "label_asking", label_asking, missing);
     lookUp(builder, "label_record", label_record, missing);
     lookUp(builder, "label_record_final", label_record_final, missing);
+    lookUp(builder, "label_summary_final", label_summary_final, missing);
+    lookUp(builder, "label_summary_open_final", label_summary_open_final, missing);
     lookUp(builder, "image_tooltip", image_tooltip, missing);
     lookUp(builder, "button_back", button_back, missing);
     lookUp(builder, "button_apply", button_apply, missing);

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "discovery/camera_summary.h"
+
 // One row of the camera list, with the address settings the camera itself last told.
 struct RecordCamera {
     std::string number, model, status, mode, address, netmask, gateway, dns, mac, firmware;
     std::string port;  // as on the recorder's back panel, from "1"; empty until Find Ports found it
+    PasswordState passwordState = PasswordState::Unknown;  // judged from the row; the login itself stays out
 };
 
 struct RecordInterface {
@@ -35,7 +38,8 @@ struct InstallationRecord {
 
 // The columns of both files, in their order.
 inline const std::vector<std::string> kRecordColumns = {
-    "Number", "Port", "Model", "Status", "Mode", "Address", "Netmask", "Gateway", "DNS Server", "MAC", "Firmware"};
+    "Number", "Port", "Model", "Status", "Password", "Mode", "Address", "Netmask", "Gateway", "DNS Server", "MAC",
+    "Firmware"};
 std::vector<std::string> recordCells(const RecordCamera& camera);
 
 // "2026-12-10 14:32".

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A4 landscape, in points: eleven columns need the width.
+// A4 landscape, in points: twelve columns need the width.
 constexpr double kPageWidth = 842;
 constexpr double kPageHeight = 595;
 constexpr double kMargin = 40;
@@ -21,15 +21,15 @@ constexpr double kCellPadding = 3;
 constexpr double kFooterTop = kPageHeight - kMargin + 12;
 // Where the table's header row begins: below the recorder's details on the first page, below
 // a one-line heading on the others.
-constexpr double kFirstTableTop = 184;
+constexpr double kFirstTableTop = 200;
 constexpr double kOtherTableTop = kMargin + 24;
 constexpr double kTableBottom = kPageHeight - kMargin;
 
-// Widths of the eleven columns; together the page's width inside its margins (762 points).
-constexpr double kColumnWidths[] = {22, 26, 100, 70, 40, 78, 78, 78, 78, 88, 104};
+// Widths of the twelve columns; together the page's width inside its margins (762 points).
+constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 82};
 // The header row's own short names, so that each fits its column.
-const char* const kColumnHeads[] = {"No.",     "Port",    "Model",   "Status",     "Mode", "Address",
-                                    "Netmask", "Gateway", "DNS Server", "MAC",  "Firmware"};
+const char* const kColumnHeads[] = {"No.",     "Port",    "Model",   "Status",     "Password", "Mode",
+                                    "Address", "Netmask", "Gateway", "DNS Server", "MAC",      "Firmware"};
 static_assert(std::size(kColumnWidths) == std::size(kColumnHeads), "one width per column");
 
 constexpr const char* kBodyFont = "Sans 8";
@@ -170,6 +170,16 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     page.text("Cameras", kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
     page.text(std::to_string(record.cameras.size()) + "; Port: the PoE port as on the recorder's back panel, from 1",
+              kMargin + kLabelWidth, y, 620, "Sans 9");
+    y += kLine;
+    std::vector<PasswordState> states;
+    for (const RecordCamera& camera : record.cameras)
+        states.push_back(camera.passwordState);
+    page.colour(0.3);
+    page.text("Passwords", kMargin, y, kLabelWidth, "Sans Bold 9");
+    page.colour(0);
+    page.text(passwordCountsText(countPasswords(states)) +
+                  " (factory: the factory login still works; unknown: not connected)",
               kMargin + kLabelWidth, y, 620, "Sans 9");
 }
 

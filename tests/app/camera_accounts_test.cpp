@@ -1,10 +1,19 @@
 // Connecting, first passwords and password changes, proven by the cameras' own accounts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "../camera/lab_support.h"
 #include "support/stdout_capture.h"
 #include "app/camera_page_fixture.h"
+#include "app/navigation.h"
 #include "app/process_objects.h"
+#include "app/save_record.h"
+#include "discovery/installation_record.h"
+#include "support/folder_entries.h"
 #include "camera/password_panel.h"
 #include "camera/password_rules.h"
 #include "utils/command.h"
@@ -168,6 +177,108 @@ TEST_F(CameraAccounts, OkWithALineEndIsARefusalInRed)
     EXPECT_EQ(label_change_pw_error->get_text(), kPasswordNotAccepted);
     EXPECT_EQ(messageColour(), Gdk::RGBA(kFailureColour));
     EXPECT_EQ(rowOf(cams::kOkLine).password, old);
+}
+
+// The CSV file the record left in the folder, each camera's cells by its MAC.
+std::map<std::string, std::map<std::string, std::string>> recordRowsByMac(const std::string& folder)
+{
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    for (const std::string& name : namesIn(folder)) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".csv") != 0)
+            continue;
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        std::string line;
+        std::getline(file, line);  // the header row
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::istringstream cells(line);
+            std::map<std::string, std::string> row;
+            for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+                std::getline(cells, row[kRecordColumns[i]], ',');
+            rows[row["MAC"]] = row;
+        }
+    }
+    return rows;
+}
+
+// What the final page and the record say of each camera's password is what the cameras show:
+// one given a password of its own, the ones left factory-new, on the factory login, or never
+// answering. Neither says a password.
+TEST_F(CameraAccounts, FinalPageAndRecordNameTheOpenCamerasAsTheCamerasAre)
+{
+    resetCamera(cams::kDefault);
+    resetCamera(cams::kFresh);
+    arriveAtCameraPage(true);
+    select({cams::kDefault});
+    button_open_register->clicked();
+    const std::string changed = lab::secret("Dflt-Own-Pass-86");
+    typeNewPassword(changed, changed);
+    ASSERT_EQ(rowOf(cams::kDefault).password, changed);
+    ASSERT_TRUE(cameraAccepts(cams::kDefault, "admin", changed));
+
+    on_button_apply_yes_clicked(nc);  // on to the final page
+    ASSERT_EQ(stack_main->child_property_position(*stack_main->get_visible_child()), kFinalPage);
+    EXPECT_EQ(label_summary_final->get_text(), "7 cameras, 1 with a password of its own.");
+    const std::string open = label_summary_open_final->get_text();
+    std::vector<std::string> lines;
+    std::istringstream shownLines(open);
+    for (std::string line; std::getline(shownLines, line);)
+        lines.push_back(line);
+    EXPECT_EQ(label_summary_open_final->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL),
+              Gdk::RGBA(kFailureColour));
+
+    char pattern[] = "/tmp/final-record-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    save_record_to(folder, nc, label_record_final);
+    const auto record = recordRowsByMac(folder);
+    std::system(("rm -rf " + folder).c_str());
+
+    struct Case {
+        const char* camera;
+        const char* reason;  // in its line on the final page; empty: no line
+        const char* password;  // the record's word
+        bool cameraAgrees;
+    };
+    const Case cases[] = {
+        {cams::kDefault, "", "own", cameraAccepts(cams::kDefault, "admin", changed) &&
+                                        !cameraAccepts(cams::kDefault, "admin", "7395")},
+        {cams::kMojibake, "still on the factory login", "factory",
+         cameraAccepts(cams::kMojibake, "admin", "7395")},
+        {cams::kFresh, "Need Password, factory-new without a password", "not set",
+         lab::state(cams::kFresh, "s[\"initialized\"]") == "False"},
+        {cams::kNoHttp, "Not Connected, login not confirmed", "unknown",
+         lab::state(cams::kNoHttp, "s[\"http_listening\"]") == "False"},
+        // Its login was never typed: the wizard cannot tell whether it is the installer's own.
+        {cams::kOwn, "Not Connected, login not confirmed", "unknown", !cameraAccepts(cams::kOwn, "admin", "7395")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        const ListRow row = rowOf(c.camera);
+        // Its line: number and address, the port when Find Ports found one, then the reason.
+        const std::string start = "Camera " + std::to_string(row.number) + ", ";
+        std::string line;
+        for (const std::string& shown : lines)
+            if (shown.rfind(start, 0) == 0)
+                line = shown;
+        if (*c.reason) {
+            EXPECT_EQ(line.rfind(start + row.ip, 0), 0u) << open;
+            EXPECT_EQ(line.substr(line.find(": ") + 2), c.reason) << open;
+        } else {
+            EXPECT_EQ(line, "") << open;
+        }
+        ASSERT_EQ(record.count(row.mac), 1u) << row.mac;
+        EXPECT_EQ(record.at(row.mac).at("Password"), c.password);
+        EXPECT_TRUE(c.cameraAgrees);
+    }
+    for (const auto& [mac, cells] : record)
+        for (const auto& [column, cell] : cells)
+            EXPECT_EQ(cell.find(changed), std::string::npos) << column;
+    EXPECT_EQ(open.find(changed), std::string::npos);
+    // The others open too: the second factory-new camera, and two whose login was never typed.
+    EXPECT_EQ(lines.size(), 6u) << open;
+
+    resetCamera(cams::kDefault);  // the other tests find it on the factory login
 }
 
 TEST_F(CameraAccounts, CancelInChangeModeEmptiesTheEntriesAndBringsBackConnect)

@@ -134,6 +134,7 @@ class InstallerRun(WizardDriver, LabTestCase):
         self.answer(frame, "Yes")
         wait_for(lambda: self.showing_label(frame, "The configuration is now completed."), what="the final page")
         self.shot("7-final")
+        self.check_summary(frame)
 
         # The installation record, saved into the folder the chooser opens on.
         self.click(self.showing(frame, "push button", "Save Record…")[0])
@@ -187,6 +188,16 @@ class InstallerRun(WizardDriver, LabTestCase):
         for secret in SECRETS:
             self.assertNotIn(secret, output, "a password in the program's output")
 
+    def check_summary(self, frame):
+        """The final page names each camera left open, in red, as the list last showed it: the
+        ones still on the factory login and the ones whose login was never typed."""
+        headline = f"{len(CAMERAS)} cameras, {len(FACTORY)} with a password of their own."
+        self.assertTrue(self.showing_label(frame, headline), headline)
+        lines = next(n.name for n in self.showing(frame, "label") if n.name.startswith("Camera ")).split("\n")
+        reasons = sorted(line.split(": ", 1)[1] for line in lines)
+        self.assertEqual(reasons, ["Not Connected, login not confirmed"] * 2 + ["still on the factory login"] * 3,
+                         lines)
+
     def check_record(self, home, saved):
         """The CSV holds one row per camera with the camera's own values, the PDF every address
         and MAC; no password is in either, in any encoding, nor anything else in the folder."""
@@ -220,6 +231,9 @@ class InstallerRun(WizardDriver, LabTestCase):
             self.assertEqual(row["Netmask"], state["live"]["netmask"] if connected else "", camera["name"])
             self.assertEqual(row["DNS Server"], (state["dns"]["primary"] or "") if connected else "",
                              camera["name"])
+            # Given their first password and connected; on the factory login; never connected.
+            password = "own" if camera["name"] in FACTORY else "factory" if connected else "unknown"
+            self.assertEqual(row["Password"], password, camera["name"])
 
         text = subprocess.run(["pdftotext", "-layout", pdf_path, "-"], capture_output=True, text=True,
                               check=True).stdout
@@ -228,6 +242,7 @@ class InstallerRun(WizardDriver, LabTestCase):
             self.assertIn(state["live"]["address"], text, camera["name"])
             self.assertIn(state["mac"], text.upper(), camera["name"])
         self.assertIn(f"pool {POOL[0]} to {POOL[1]}", text)
+        self.assertIn(f"{len(FACTORY)} own; open: 3 factory, 0 not set, 2 unknown", text)
 
         blobs = [open(p, "rb").read() for p in saved] + [text.encode()]
         for secret in SECRETS + ["7395"]:

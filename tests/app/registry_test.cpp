@@ -26,7 +26,8 @@ std::vector<Entry> registry()
         {"label_ipassignerror", label_ipassignerror}, {"label_change_pw_error", label_change_pw_error},
         {"label_enter_newpw", label_enter_newpw}, {"label_confirm_newpw", label_confirm_newpw},
         {"label_scanning", label_scanning}, {"label_record", label_record},
-        {"label_record_final", label_record_final}, {"image_tooltip", image_tooltip},
+        {"label_record_final", label_record_final}, {"label_summary_final", label_summary_final},
+        {"label_summary_open_final", label_summary_open_final}, {"image_tooltip", image_tooltip},
         {"button_back", button_back}, {"button_apply", button_apply},
         {"button_ipassign", button_ipassign}, {"button_rb1_ipassign", button_rb1_ipassign},
         {"button_rb2_ipassign", button_rb2_ipassign},
@@ -66,7 +67,7 @@ std::vector<Entry> registry()
 TEST_F(RegistryTest, EveryIdentifierResolvesWithItsClass)
 {
     const auto entries = registry();
-    EXPECT_EQ(entries.size(), 72u);
+    EXPECT_EQ(entries.size(), 74u);
     for (const auto& entry : entries) {
         ASSERT_NE(entry.widget, nullptr) << entry.id;
         EXPECT_STREQ(gtk_buildable_get_name(GTK_BUILDABLE(entry.widget->gobj())), entry.id);

@@ -86,7 +86,7 @@ TEST_F(SaveRecordTest, BothFilesInTheFolderAndTheMessageNamesThem)
     std::ifstream file(folder + "/" + csv, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("1,6,LAB-IPC-2100,Need Password,DHCP,192.168.1.101,,,,02:00:00:00:00:01,2.15.0\r\n"),
+    EXPECT_NE(text.str().find("1,6,LAB-IPC-2100,Need Password,not set,DHCP,192.168.1.101,,,,02:00:00:00:00:01,2.15.0\r\n"),
               std::string::npos) << text.str();
     EXPECT_NE(text.str().find("2,16,'=cmd|' /C calc'!A0,"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("3,,LAB-IPC-2100,"), std::string::npos) << text.str();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/final_summary.h"
 #include "app/gui_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
@@ -30,6 +31,7 @@ protected:
             row[m_CameraColumns.IP] = "192.168.100." + std::to_string(100 + i);
             row[m_CameraColumns.MAC] = "AA:BB:CC:DD:EE:" + std::to_string(10 + i);
             row[m_CameraColumns.Firmware] = "V5.5.800 build 210628";
+            row[m_CameraColumns.port] = std::to_string(1 + i % 16);
         }
         window_main->show();
         run_until([] { return window_main->get_mapped(); });
@@ -104,10 +106,35 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
     // The network page with the DHCP server's longest kind of refusal beside the pool.
     label_startiperror->set_text("The DHCP server refused these settings: line 9: bad range, address "
                                  "192.168.1.10 not in subnet 192.168.0.0 netmask 255.255.255.0");
+    // The final page's summary at its longest: every camera open, more of them than fit.
+    show_camera_summary();
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
     }
+}
+
+// The window itself, not only what it asks for: arriving from the camera page, a text that
+// had been laid out taller once must not grow the window past the screen for good.
+TEST_F(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
+{
+    stack_main->set_visible_child(*stack_main->get_children()[kCameraPage]);
+    pump_events();
+    stack_main->set_visible_child(*stack_main->get_children()[kFinalPage]);
+    show_camera_summary();
+    const std::string open = label_summary_open_final->get_text();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
+    EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
+        << open;
+    // Laid out and drawn at its place: the window has taken the size it is going to keep.
+    run_until([] {
+        return label_summary_open_final->get_mapped() && label_summary_open_final->get_allocated_height() > 1;
+    });
+    pump_events();
+    int width = 0, height = 0;
+    window_main->get_size(width, height);
+    EXPECT_LE(width, kScreenWidth);
+    EXPECT_LE(height, kScreenHeight);
 }
 
 TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)

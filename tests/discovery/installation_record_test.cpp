@@ -28,7 +28,7 @@ RecordCamera camera(int number, const std::string& model = "LAB-IPC-2100")
     char mac[18];
     std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02x", number & 0xff);
     return {n, model, "Connected", "DHCP", "192.168.1." + n, "255.255.255.0", "192.168.1.1",
-            "192.168.1.53", mac, "2.15.0", std::to_string(number % 16 + 1)};
+            "192.168.1.53", mac, "2.15.0", std::to_string(number % 16 + 1), PasswordState::Own};
 }
 
 // Python's own csv module is the reader a site's tools would use; it parses the text back,
@@ -124,10 +124,11 @@ TEST(RecordCsv, HeaderRowCrlfAndQuotingOnlyWhereNeeded)
 {
     const std::string csv = recordCsv({camera(1)});
     EXPECT_EQ(csv,
-              "Number,Port,Model,Status,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware\r\n"
-              "1,2,LAB-IPC-2100,Connected,DHCP,192.168.1.1,255.255.255.0,192.168.1.1,192.168.1.53,"
+              "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware\r\n"
+              "1,2,LAB-IPC-2100,Connected,own,DHCP,192.168.1.1,255.255.255.0,192.168.1.1,192.168.1.53,"
               "02:00:00:00:00:01,2.15.0\r\n");
-    EXPECT_EQ(recordCsv({}), "Number,Port,Model,Status,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware\r\n");
+    EXPECT_EQ(recordCsv({}),
+              "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware\r\n");
 }
 
 TEST(RecordCsv, HostileModelTextsRoundTripAsText)
@@ -159,7 +160,7 @@ TEST(RecordCsv, HostileModelTextsRoundTripAsText)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_EQ(rows[i + 1].size(), kRecordColumns.size()) << cases[i].model;
         EXPECT_EQ(rows[i + 1][2], cases[i].read) << cases[i].model;
-        EXPECT_EQ(rows[i + 1][9], camera(static_cast<int>(i) + 1).mac);
+        EXPECT_EQ(rows[i + 1][10], camera(static_cast<int>(i) + 1).mac);
     }
 }
 
@@ -200,7 +201,8 @@ TEST(RecordPdf, FortyCamerasRunOverPagesEachNumberedWithTheHeaderRow)
         const std::string& page = pages[i];
         EXPECT_NE(page.find("Page " + std::to_string(i + 1) + " of " + std::to_string(pages.size())),
                   std::string::npos) << page;
-        for (const char* head : {"No.", "Port", "Model", "Status", "Address", "Netmask", "Gateway", "DNS Server", "MAC", "Firmware"})
+        for (const char* head : {"No.", "Port", "Model", "Status", "Password", "Address", "Netmask", "Gateway",
+                                 "DNS Server", "MAC", "Firmware"})
             EXPECT_NE(page.find(head), std::string::npos) << "page " << i + 1 << " lacks " << head;
     }
     // Every camera once, whole: its address and MAC.
@@ -214,6 +216,31 @@ TEST(RecordPdf, FortyCamerasRunOverPagesEachNumberedWithTheHeaderRow)
                                "lease 12 hours", "192.168.1.53, 8.8.8.8",
                                "Port: the PoE port as on the recorder's back panel, from 1"})
         EXPECT_NE(pages[0].find(detail), std::string::npos) << detail;
+}
+
+// Each camera's password state in its own column of both files, and the first page's counts.
+TEST(RecordPasswords, ColumnInBothFilesAndCountsOnTheFirstPage)
+{
+    InstallationRecord record = recordOf(5);
+    const PasswordState states[] = {PasswordState::Own, PasswordState::Factory, PasswordState::NotSet,
+                                    PasswordState::Unknown, PasswordState::Unknown};
+    const char* const words[] = {"own", "factory", "not set", "unknown", "unknown"};
+    for (std::size_t i = 0; i < record.cameras.size(); ++i)
+        record.cameras[i].passwordState = states[i];
+
+    const auto rows = parsedByPython(recordCsv(record.cameras));
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0][4], "Password");
+    const std::string pdf = pdfText(recordPdf(record));
+    for (std::size_t i = 0; i < record.cameras.size(); ++i) {
+        EXPECT_EQ(rows[i + 1][4], words[i]);
+        // The PDF's row: its MAC after its state, on the same line.
+        const std::size_t mac = pdf.find(record.cameras[i].mac);
+        ASSERT_NE(mac, std::string::npos);
+        const std::string line = pdf.substr(pdf.rfind('\n', mac) + 1, mac - pdf.rfind('\n', mac));
+        EXPECT_NE(line.find(std::string(" ") + words[i] + " "), std::string::npos) << line;
+    }
+    EXPECT_NE(pdf.find("1 own; open: 1 factory, 1 not set, 2 unknown"), std::string::npos) << pdf;
 }
 
 TEST(RecordPdf, NoCameraAndDhcpOffStillMakeOneFiledPage)

@@ -208,7 +208,7 @@ TEST_P(DhcpCameraNetwork, FileDeclaresTheInterfacesNetworkAndTheCamerasLeaseFrom
                           "INTERFACESv4=\"eth1\";\ndefault-lease-time 3600;\nmax-lease-time 3600;\n") +
                   c.subnet + "\n  range " + c.poolStart + " " + c.poolEnd + ";\n  option subnet-mask " + c.mask +
                   ";\n  option domain-name-servers 0.0.0.0;\n}\n");
-    controlDhcpService(true);
+    EXPECT_FALSE(controlDhcpService(true, kServiceCommandLimit).failed);
     throttle_switchports(0);
     for (const std::string& camera : kCameras)
         ASSERT_TRUE(lab::waitUntil([&] { return lab::state(camera, "s[\"power\"]") == "off"; })) << camera;

@@ -1,0 +1,41 @@
+#include "app/final_summary.h"
+
+#include "app/process_objects.h"
+#include "app/widgets.h"
+#include "camera/password_rules.h"
+#include "discovery/camera_summary.h"
+
+namespace {
+
+SummaryCamera summaryCamera(const Gtk::TreeModel::Row& row)
+{
+    SummaryCamera camera;
+    camera.number = row[m_CameraColumns.c1];
+    camera.status = Glib::ustring(row[m_CameraColumns.status]);
+    camera.user = Glib::ustring(row[m_CameraColumns.Username]);
+    camera.password = Glib::ustring(row[m_CameraColumns.pw]);
+    camera.address = Glib::ustring(row[m_CameraColumns.IP]);
+    camera.port = Glib::ustring(row[m_CameraColumns.port]);
+    camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
+    return camera;
+}
+
+}  // namespace
+
+void show_camera_summary()
+{
+    std::vector<SummaryCamera> cameras;
+    for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
+        cameras.push_back(summaryCamera(row));
+    const CameraSummary summary = cameraSummary(cameras, kSummaryLines);
+
+    label_summary_final->set_text(summary.headline);
+    std::string lines;
+    for (const std::string& line : summary.openLines)
+        lines += (lines.empty() ? "" : "\n") + line;
+    const bool open = !summary.openLines.empty();
+    label_summary_open_final->set_text(open ? lines : summary.allClosed);
+    label_summary_open_final->set_visible(open || !summary.allClosed.empty());
+    label_summary_open_final->override_color(Gdk::RGBA(open ? kFailureColour : kSuccessColour),
+                                             Gtk::STATE_FLAG_NORMAL);
+}

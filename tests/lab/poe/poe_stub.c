@@ -6,6 +6,9 @@
  * remembers; the port-control request on it is answered as the driver would,
  * logged, and passed on to the simulated camera on that port, which then loses
  * or regains its power. Every other file and request goes to the C library.
+ *
+ * A failing driver, for the lab only: while the lab's "poe.refuse" holds a
+ * line "port=P state=S", that request is refused (-1, EIO) and changes nothing.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -91,6 +94,30 @@ static void poe_log(const char *fmt, ...)
     syscall(SYS_close, fd);
 }
 
+/* The lab has asked, in poe.refuse, that this request fail as a broken driver's would. */
+static int refused(int port, int state)
+{
+    char path[256], wanted[40], text[1024];
+    snprintf(path, sizeof path, "%s/poe.refuse", lab_dir);
+    int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ssize_t n = read(fd, text, sizeof text - 1);
+    syscall(SYS_close, fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    int length = snprintf(wanted, sizeof wanted, "port=%d state=%d", port, state);
+    for (const char *line = text; line != NULL && *line != '\0';) {
+        const char *end = strchr(line, '\n');
+        size_t size = end ? (size_t)(end - line) : strlen(line);
+        if (size == (size_t)length && memcmp(line, wanted, size) == 0)
+            return 1;
+        line = end ? end + 1 : NULL;
+    }
+    return 0;
+}
+
 /* Tells the camera on this port; an empty port has no socket and nothing happens. */
 static void notify_port(int port, int state)
 {
@@ -125,6 +152,11 @@ static int port_request(int fd, struct poe_port_request *req)
     if (req->port < 0 || req->port >= POE_PORT_COUNT || (req->state != 0 && req->state != 1)) {
         poe_log("ioctl fd=%d port=%d state=%d ret=-1", fd, req->port, req->state);
         errno = EINVAL;
+        return -1;
+    }
+    if (refused(req->port, req->state)) {
+        poe_log("ioctl fd=%d port=%d state=%d ret=-1 refused", fd, req->port, req->state);
+        errno = EIO;
         return -1;
     }
     poe_log("ioctl fd=%d port=%d state=%d ret=0", fd, req->port, req->state);

@@ -27,8 +27,10 @@ constexpr auto kRestartPoll = std::chrono::milliseconds(1000);
 
 bool running = false;
 bool cancelled = false;
-// What the installer is told when the switch did not take a request; empty while it took all.
+// What the installer is told when the switch did not take a request, and what became of the
+// ports; empty while it took all.
 std::string switchFailure;
+std::string switchFailureOutcome;
 // The pause in progress, so that Cancel ends it at once.
 Utils::MainLoopWait* pausing = nullptr;
 
@@ -72,11 +74,11 @@ void stopOnSwitchFailure(const std::string& what)
 {
     std::cout << "find ports stopped: " << what << std::endl;
     cancelled = true;
-    const bool allOn = throttle_switchports(1);
-    switchFailure = "Find Ports stopped: " + what + ".\n\n" +
-                    (allOn ? "Every port is on again. No port was found; the list is as it was."
-                           : "Not every port could be switched on again: the PoE switch does not answer. "
-                             "Restart the recorder to power every camera.");
+    switchFailure = "Find Ports stopped: " + what + ".";
+    switchFailureOutcome = throttle_switchports(1)
+                               ? "Every port is on again. No port was found; the list is as it was."
+                               : "Not every port could be switched on again: the PoE switch does not answer. "
+                                 "Restart the recorder to power every camera.";
     disco.StopWaiting();
     if (pausing != nullptr)
         pausing->finish();
@@ -85,6 +87,7 @@ void stopOnSwitchFailure(const std::string& what)
 void tellSwitchFailure()
 {
     Gtk::MessageDialog message(*window_main, switchFailure, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+    message.set_secondary_text(switchFailureOutcome);
     message.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     message.run();
 }

@@ -77,8 +77,8 @@ void stopOnSwitchFailure(const std::string& what)
     switchFailure = "Find Ports stopped: " + what + ".";
     switchFailureOutcome = throttle_switchports(1)
                                ? "Every port is on again. No port was found; the list is as it was."
-                               : "Not every port could be switched on again: the PoE switch does not answer. "
-                                 "Restart the recorder to power every camera.";
+                               : "Not every port could be switched on again: the PoE switch refused. The "
+                                 "cameras on those ports stay dark until it powers them.";
     disco.StopWaiting();
     if (pausing != nullptr)
         pausing->finish();

@@ -4,7 +4,7 @@ SIGHUP and SIGINT end it through its own shutdown, and the loss of its display e
 time the lab's PoE log ends with all sixteen ports switched on. Each run has a display of its
 own, which the last way kills; the window is pressed through that display as a finger would."""
 import os
-import re
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -12,6 +12,7 @@ import unittest
 
 from wizard_driver import WizardDriver, wait_for, wizard_pid
 from labtest import LabTestCase, log_size, read_log
+from find_ports_test import port_requests
 
 PORTS = 16
 # Static addresses: the cameras answer whatever the wizard does with the DHCP service. Ports
@@ -25,11 +26,6 @@ CAMERAS = [
 # The run is ended once this driver port has gone off.
 END_AT_PORT = 5
 SLACK_S = 30
-
-
-def port_requests(text):
-    """(port, state) of every port request in a piece of the PoE log, in order."""
-    return [(int(p), int(s)) for p, s in re.findall(r" ioctl fd=\d+ port=(\d+) state=(\d) ", text)]
 
 
 def requests_after_last_off(text):
@@ -48,13 +44,17 @@ class PrivateDisplay:
         with open(number_file, "w") as out, open(os.path.join(self.folder, "xvfb.log"), "w") as log:
             self.server = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1024x600x24",
                                             "-nolisten", "tcp"], pass_fds=(out.fileno(),), stdout=log, stderr=log)
-        number = wait_for(lambda: open(number_file).read().strip(), timeout=10, what="the private display")
-        self.name = f":{number}"
+
+        def number():
+            with open(number_file) as f:
+                return f.read().strip()
+        self.name = f":{wait_for(number, timeout=10, what='the private display')}"
 
     def kill(self):
         if self.server.poll() is None:
             self.server.kill()
         self.server.wait(timeout=10)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class PortPower(WizardDriver, LabTestCase):
@@ -83,10 +83,7 @@ class PortPower(WizardDriver, LabTestCase):
                  what="no wizard on the accessibility bus")
         wizard, frame = self.start_wizard()
         pid = wait_for(lambda: wizard_pid(wizard), what="the wizard's process")
-        self.click(frame.child(name="Next", roleName="push button"))
-        wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
-        self.click(frame.child(name="Next", roleName="push button"))
-        self.confirm_and_rescan(frame)
+        self.to_the_camera_list(frame)
         wait_for(lambda: self.scans_ended() >= 1, timeout=SLACK_S, what="the scan")
         wait_for(lambda: len(self.camera_rows(frame)) == len(CAMERAS), what="every camera in the list")
         poe_start = log_size("poe.log")

@@ -166,13 +166,12 @@ std::vector<std::string> withoutDescriptors(std::vector<std::string> lines)
     return lines;
 }
 
-// While it lives, the lab's driver stand-in refuses this request as a broken driver would.
+// While it lives, the lab's driver stand-in refuses this request ("port=P state=S", or "open")
+// as a broken driver would.
 class RefusedRequest {
 public:
-    RefusedRequest(int port, int state)
-    {
-        std::ofstream(path_) << "port=" << port << " state=" << state << "\n";
-    }
+    explicit RefusedRequest(const std::string& request) { std::ofstream(path_) << request << "\n"; }
+    RefusedRequest(int port, int state) : RefusedRequest("port=" + std::to_string(port) + " state=" + std::to_string(state)) {}
     ~RefusedRequest() { std::remove(path_.c_str()); }
     RefusedRequest(const RefusedRequest&) = delete;
     RefusedRequest& operator=(const RefusedRequest&) = delete;
@@ -333,8 +332,9 @@ TEST(LabPoe, OnePortRequestPowersOnlyItsCamera)
     ASSERT_TRUE(lab::waitAllReady());
 }
 
-// A request the driver refuses makes the call false and powers nothing off; a refused off request
-// still counts as a port that may be off until that port is taken back on.
+// A request the driver refuses, or a device that cannot be opened, makes the call false and powers
+// nothing off; a refused off request still counts as a port that may be off until that port is
+// taken back on.
 TEST(LabPoe, ARefusedRequestIsFalse)
 {
     ASSERT_TRUE(lab::waitAllReady());
@@ -350,6 +350,11 @@ TEST(LabPoe, ARefusedRequestIsFalse)
     }
     {
         const RefusedRequest refuse(port, 1);
+        EXPECT_FALSE(throttle_switchports(1));
+    }
+    {
+        const RefusedRequest refuse("open");
+        EXPECT_FALSE(switch_port(port, 0));
         EXPECT_FALSE(throttle_switchports(1));
     }
     EXPECT_TRUE(throttle_switchports(1));

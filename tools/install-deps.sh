@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # build
-    build-essential cmake pkg-config libgtkmm-3.0-dev libcurl4-openssl-dev uuid-dev
+    build-essential cmake pkg-config libgtkmm-3.0-dev libx11-dev libcurl4-openssl-dev uuid-dev
     libglib2.0-dev-bin googletest libgtest-dev
     # the sanitizer build's stack symbols and the window suite under memcheck
     llvm valgrind

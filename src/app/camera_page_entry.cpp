@@ -2,6 +2,7 @@
 
 #include "app/dhcp_service_wait.h"
 #include "app/scan_progress.h"
+#include "app/shutdown.h"
 #include "discovery/poe.h"
 #include "network/dhcp_page.h"
 
@@ -9,6 +10,9 @@ void enter_camera_page(NetworkConfig& nc)
 {
     // Whether the server started or not, the scan follows: cameras at static addresses answer.
     run_dhcp_service(dhcp_switched_on());
+    // A signal during the service's command: no power cycle and no countdown for a closing program.
+    if (program_ending())
+        return;
     throttle_switchports(0);
     throttle_switchports(1);
     run_scan_progress(nc.network1.broadcast, kEntryScanTickMs);

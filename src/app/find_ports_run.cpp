@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iostream>
 
+#include <gtkmm/messagedialog.h>
+
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "discovery/camera_list.h"
@@ -25,6 +27,10 @@ constexpr auto kRestartPoll = std::chrono::milliseconds(1000);
 
 bool running = false;
 bool cancelled = false;
+// What the installer is told when the switch did not take a request, and what became of the
+// ports; empty while it took all.
+std::string switchFailure;
+std::string switchFailureOutcome;
 // The pause in progress, so that Cancel ends it at once.
 Utils::MainLoopWait* pausing = nullptr;
 
@@ -62,13 +68,40 @@ void showProgress(const std::string& text, double fraction)
     progressbar_find_ports->set_fraction(fraction);
 }
 
+// The switch did not take a request: the run stops at once as on Cancel, every port on, and
+// says so rather than waiting for cameras it cannot power.
+void stopOnSwitchFailure(const std::string& what)
+{
+    std::cout << "find ports stopped: " << what << std::endl;
+    cancelled = true;
+    switchFailure = "Find Ports stopped: " + what + ".";
+    switchFailureOutcome = throttle_switchports(1)
+                               ? "Every port is on again. No port was found; the list is as it was."
+                               : "Not every port could be switched on again: the PoE switch refused. The "
+                                 "cameras on those ports stay dark until it powers them.";
+    disco.StopWaiting();
+    if (pausing != nullptr)
+        pausing->finish();
+}
+
+void tellSwitchFailure()
+{
+    Gtk::MessageDialog message(*window_main, switchFailure, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+    message.set_secondary_text(switchFailureOutcome);
+    message.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    message.run();
+}
+
 // Every port off in turn; the search's rounds, or nothing once cancelled.
 std::map<std::string, int> searchPorts(const std::string& broadcastAddress, const ReplyAddresses& before)
 {
     PortSearch search(macsOf(before));
     for (int port = 0; port < kPoePortCount && !cancelled; ++port) {
         showProgress(portProgressText(port, kPoePortCount), static_cast<double>(port + 1) / (kPoePortCount + 1));
-        switch_port(port, 0);
+        if (!switch_port(port, 0)) {
+            stopOnSwitchFailure("port " + portLabel(port) + " could not be switched off");
+            break;
+        }
         pause(kPortOffSettle);
         search.addRound(macsOf(askCameras(broadcastAddress, search.expected())));
     }
@@ -139,6 +172,7 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     const std::string broadcastAddress = nc.network1.broadcast;
     running = true;
     cancelled = false;
+    switchFailure.clear();
     update_button_find_ports();
     showProgress(portProgressText(0, kPoePortCount), 0.0);
     // The window takes no input meanwhile, but still hears its close request: a modal dialog's
@@ -155,14 +189,18 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
         ports = searchPorts(broadcastAddress, before);
         // Cancel has switched them on already.
         if (!cancelled) {
-            throttle_switchports(1);
-            waitForCameras(broadcastAddress, before);
+            if (throttle_switchports(1))
+                waitForCameras(broadcastAddress, before);
+            else
+                stopOnSwitchFailure("not every port could be switched on again");
         }
     }
     dialog_find_ports_progress->hide();
     window_main->get_child()->set_sensitive(true);
     running = false;
     update_button_find_ports();
+    if (!switchFailure.empty())
+        tellSwitchFailure();
     if (cancelled || before.empty())
         return;
 

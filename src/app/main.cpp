@@ -7,6 +7,7 @@
 #include "app/header_style.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
+#include "app/shutdown.h"
 #include "app/widgets.h"
 #include "discovery/poe.h"
 #include "network/NetworkConfig.h"
@@ -55,6 +56,10 @@ int main(int /*argc*/, char* /*argv*/[])
     }
     prepare_widgets();
     apply_header_style();
+    // Whatever ends the program from here on, no PoE port is left off.
+    keep_ports_on_at_exit();
+    switch_ports_on_at_display_loss();
+    end_on_signals();
 
     NetworkConfig networkConfig(kCameraInterface, kSiteInterface);
     useCameraNetwork(networkConfig.network1);

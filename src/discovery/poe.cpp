@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -25,9 +26,12 @@ static_assert(sizeof(PortRequest) == 8, "the driver expects 8 bytes");
 constexpr unsigned long kSetPortRequest = _IOWR(1, 0, PortRequest);
 static_assert(kSetPortRequest == 0xC0080100, "request number of the driver");
 
+// One bit per port whose off request reached the device and that has not been taken back on.
+unsigned int portsOff = 0;
+
 // Opens the device once for the ports first to last - 1; a port the driver refuses is traced
-// and the others are still set.
-void setPorts(int32_t first, int32_t last, int32_t state)
+// and the others are still set. True when every request was taken.
+bool setPorts(int32_t first, int32_t last, int32_t state)
 {
     // Close-on-exec: a command started meanwhile must not hold the switch's device.
     UniqueFd device(open(kPoeDevice, O_RDWR | O_CLOEXEC));
@@ -36,29 +40,54 @@ void setPorts(int32_t first, int32_t last, int32_t state)
     // fail sixteen times.
     if (!device.valid()) {
         std::cout << "cannot open " << kPoeDevice << ": " << std::strerror(errno) << std::endl;
-        return;
+        return false;
     }
     std::cout << "cmd: " << static_cast<int32_t>(kSetPortRequest) << std::endl;
 
+    bool allTaken = true;
     for (int32_t port = first; port < last; ++port) {
         PortRequest request{port, state};
         const int ret = ioctl(device.get(), kSetPortRequest, &request);
         std::cout << "ret: " << ret << std::endl;
+        // A refused off request may still have cut the power; only a taken on request restores it.
+        if (state == 0)
+            portsOff |= 1u << port;
+        else if (ret == 0)
+            portsOff &= ~(1u << port);
+        allTaken = allTaken && ret == 0;
     }
+    return allTaken;
+}
+
+void switchPortsOnAtExit()
+{
+    if (ports_may_be_off())
+        throttle_switchports(1);
 }
 
 }  // namespace
 
-void throttle_switchports(int state)
+bool throttle_switchports(int state)
 {
     if (state > 1)
-        return;
-    setPorts(0, kPoePortCount, state);
+        return false;
+    return setPorts(0, kPoePortCount, state);
 }
 
-void switch_port(int port, int state)
+bool switch_port(int port, int state)
 {
     if (state > 1 || port < 0 || port >= kPoePortCount)
-        return;
-    setPorts(port, port + 1, state);
+        return false;
+    return setPorts(port, port + 1, state);
+}
+
+bool ports_may_be_off()
+{
+    return portsOff != 0;
+}
+
+void keep_ports_on_at_exit()
+{
+    static const bool registered = std::atexit(&switchPortsOnAtExit) == 0;
+    (void)registered;
 }

@@ -2,7 +2,8 @@
 """Find Ports, driven through the accessibility tree with the wizard as the recorder's program in
 the camera lab, and judged by the lab: each row's Port is the port the lab put that camera on
 (numbered from 1), the PoE log shows each port switched off once in order and every port on at
-the end; a camera that stops answering discovery gets no port while the others keep theirs;
+the end; a camera that stops answering discovery gets no port while the others keep theirs; a
+PoE switch that refuses a port stops the run at once with a message and every port on again;
 Cancel, Escape or the close request in the middle leave every port on and the column as it was. The window answers
 accessibility requests throughout."""
 import os
@@ -11,7 +12,7 @@ import time
 import unittest
 
 from wizard_driver import BUILD_DIR, TITLE, WizardDriver, close_request, wait_for, window_screenshot
-from labtest import LabTestCase, camera_state, lab, log_size, read_log  # noqa: E402
+from labtest import LAB_DIR, LabTestCase, camera_state, lab, log_size, read_log  # noqa: E402
 
 # Driver ports not in a row; one camera factory-new, one static.
 CAMERAS = [
@@ -109,6 +110,29 @@ class FindPorts(WizardDriver, LabTestCase):
         self.assertNotIn("Exiting...", trace)
         self.assertEqual({mac: row["Port"] for mac, row in self.rows(frame).items()}, before)
 
+    def refused_port_stops_the_run(self, frame, refused):
+        before = {mac: row["Port"] for mac, row in self.rows(frame).items()}
+        poe_start = log_size("poe.log")
+        trace_start = len(self.trace_text())
+        refusal = os.path.join(LAB_DIR, "poe.refuse")
+        with open(refusal, "w") as f:
+            f.write(f"port={refused} state=0\n")
+        self.addCleanup(lambda: os.path.exists(refusal) and os.remove(refusal))
+        self.find_ports(frame)
+        message = f"Find Ports stopped: port {refused + 1} could not be switched off."
+        wait_for(lambda: self.showing(re.escape(message)), timeout=60, what="the message")
+        os.remove(refusal)
+        # No port went off after the refused one, and every port is on again.
+        self.assertEqual(port_requests(read_log("poe.log", poe_start)),
+                         [(p, 0) for p in range(refused + 1)] + [(p, 1) for p in range(PORTS)])
+        self.assertTrue(self.showing(r"Every port is on again\..*"), "the ports' state not told")
+        self.answer(frame, "OK")
+        wait_for(lambda: frame.child(name="Find Ports", roleName="push button").sensitive, what="the run's end")
+        trace = self.trace_text()[trace_start:]
+        self.assertIn(f"find ports stopped: port {refused + 1} could not be switched off", trace)
+        self.assertNotIn("rescan clicked", trace)
+        self.assertEqual({mac: row["Port"] for mac, row in self.rows(frame).items()}, before)
+
     def test_find_ports_fills_the_port_column_by_the_lab_and_cancel_leaves_every_port_on(self):
         macs = {c["name"]: camera_state(c["name"])["mac"] for c in CAMERAS}
         wizard, frame = self.start_wizard()
@@ -152,6 +176,9 @@ class FindPorts(WizardDriver, LabTestCase):
             self.assertEqual(rows[macs["dock"]]["Port"], "")
             for name in ("gate", "hall", "yard"):
                 self.assertEqual(rows[macs[name]]["Port"], str(camera_state(name)["port"] + 1), name)
+
+        with self.subTest("a port the switch refuses stops the run at once, every port on again"):
+            self.refused_port_stops_the_run(frame, refused=5)
 
         # Cancel, Escape on the progress dialog and the window's close request all cancel.
         for way in ("Cancel", "Escape", "close request"):

@@ -127,7 +127,8 @@ class SplashThenWelcome(unittest.TestCase):
              'mount -t tmpfs velnor-test /etc/dhcp && exec "$0"', WIZARD],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.addCleanup(wizard.wait, timeout=30)
-        self.addCleanup(wizard.send_signal, signal.SIGTERM)
+        # Not SIGTERM: its shutdown would switch the host's PoE ports, /dev/poe outside the lab.
+        self.addCleanup(wizard.send_signal, signal.SIGKILL)
         shown = []
         for when, title, width, height in screen.mapped_windows(30, pid=wizard.pid):
             shown.append((when, title, width, height))

@@ -245,6 +245,14 @@ class WizardDriver:
                 return False
         return True
 
+    def to_the_camera_list(self, frame):
+        """From the welcome page to the camera page as it stands after a Rescan: Next, Next with the
+        network page as it is, Yes, then the countdown cancelled and Rescan pressed."""
+        self.click(frame.child(name="Next", roleName="push button"))
+        wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
+        self.click(frame.child(name="Next", roleName="push button"))
+        self.confirm_and_rescan(frame)
+
     def confirm_and_rescan(self, frame):
         """Answers Yes to leave the network page; once every camera is back from the entry's power
         cycle, cancels the minute's countdown and presses Rescan, whose scan follows two seconds

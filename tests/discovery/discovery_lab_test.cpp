@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/select.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -148,6 +152,33 @@ std::vector<std::string> poeLogOf(pid_t pid, std::size_t since)
     }
     return lines;
 }
+
+// The port request's line without its descriptor, which differs from process to process.
+std::vector<std::string> withoutDescriptors(std::vector<std::string> lines)
+{
+    for (std::string& line : lines) {
+        const auto at = line.find(" fd=");
+        if (at != std::string::npos) {
+            const auto end = line.find(' ', at + 1);
+            line.erase(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+    }
+    return lines;
+}
+
+// While it lives, the lab's driver stand-in refuses this request ("port=P state=S", or "open")
+// as a broken driver would.
+class RefusedRequest {
+public:
+    explicit RefusedRequest(const std::string& request) { std::ofstream(path_) << request << "\n"; }
+    RefusedRequest(int port, int state) : RefusedRequest("port=" + std::to_string(port) + " state=" + std::to_string(state)) {}
+    ~RefusedRequest() { std::remove(path_.c_str()); }
+    RefusedRequest(const RefusedRequest&) = delete;
+    RefusedRequest& operator=(const RefusedRequest&) = delete;
+
+private:
+    const std::string path_ = lab::labDir() + "/poe.refuse";
+};
 
 const char* const kCameras[] = {lab::kFresh, lab::kDefault, lab::kUsers, lab::kOkLine, lab::kHuge, lab::kChunky};
 
@@ -297,6 +328,82 @@ TEST(LabPoe, OnePortRequestPowersOnlyItsCamera)
         const bool off = lab::fileText(lab::cameraFile(camera, "events.log"), eventsBefore[camera]).find("power: off") !=
                          std::string::npos;
         EXPECT_EQ(off, std::string(camera) == lab::kDefault) << camera;
+    }
+    ASSERT_TRUE(lab::waitAllReady());
+}
+
+// A request the driver refuses, or a device that cannot be opened, makes the call false and powers
+// nothing off; a refused off request still counts as a port that may be off until that port is
+// taken back on.
+TEST(LabPoe, ARefusedRequestIsFalse)
+{
+    ASSERT_TRUE(lab::waitAllReady());
+    const int port = std::stoi(lab::state(lab::kDefault, "s[\"port\"]"));
+    StdoutCapture capture;
+    {
+        const RefusedRequest refuse(port, 0);
+        EXPECT_FALSE(switch_port(port, 0));
+        EXPECT_TRUE(ports_may_be_off());
+        EXPECT_TRUE(switch_port(port, 1));
+        EXPECT_FALSE(ports_may_be_off());
+        EXPECT_TRUE(throttle_switchports(1));
+    }
+    {
+        const RefusedRequest refuse(port, 1);
+        EXPECT_FALSE(throttle_switchports(1));
+    }
+    {
+        const RefusedRequest refuse("open");
+        EXPECT_FALSE(switch_port(port, 0));
+        EXPECT_FALSE(throttle_switchports(1));
+    }
+    EXPECT_TRUE(throttle_switchports(1));
+    EXPECT_FALSE(ports_may_be_off());
+    const std::string trace = capture.finish();
+    EXPECT_NE(trace.find("ret: -1\n"), std::string::npos) << trace;
+    EXPECT_EQ(lab::state(lab::kDefault, "s[\"power\"]"), "on");
+}
+
+// A process that ends through exit() with a port it switched off switches every port on first;
+// one whose ports are all on again asks nothing more.
+TEST(LabPoe, ExitSwitchesEveryPortOnWhenOneMayBeOff)
+{
+    ASSERT_TRUE(lab::waitAllReady());
+    const int port = std::stoi(lab::state(lab::kDefault, "s[\"port\"]"));
+    const std::string off = "port=" + std::to_string(port) + " state=0 ret=0";
+    const std::string on = "port=" + std::to_string(port) + " state=1 ret=0";
+    std::vector<std::string> everyPortOn = {"open /dev/poe cloexec=1"};
+    for (int p = 0; p < kPoePortCount; ++p)
+        everyPortOn.push_back("ioctl port=" + std::to_string(p) + " state=1 ret=0");
+    everyPortOn.push_back("close");
+
+    struct Case {
+        const char* name;
+        bool backOn;  // the process switched its port on again itself
+    };
+    for (const Case& c : {Case{"a port left off", false}, Case{"the port on again", true}}) {
+        const std::size_t since = lab::fileText(poeLog()).size();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            keep_ports_on_at_exit();
+            switch_port(port, 0);
+            if (c.backOn)
+                switch_port(port, 1);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+
+        std::vector<std::string> expected = {"open /dev/poe cloexec=1", "ioctl " + off, "close"};
+        if (c.backOn)
+            expected.insert(expected.end(), {"open /dev/poe cloexec=1", "ioctl " + on, "close"});
+        else
+            expected.insert(expected.end(), everyPortOn.begin(), everyPortOn.end());
+        EXPECT_EQ(withoutDescriptors(poeLogOf(child, since)), expected) << c.name;
     }
     ASSERT_TRUE(lab::waitAllReady());
 }

@@ -39,7 +39,7 @@ TEST_F(PoeWithoutDevice, TracesTheFailureOnceAndAsksNothing)
     for (int state : {0, 1}) {
         StdoutCapture capture;
         const int before = openDescriptors();
-        throttle_switchports(state);
+        EXPECT_FALSE(throttle_switchports(state)) << state;
         const int after = openDescriptors();
         EXPECT_EQ(capture.finish(), "fd: -1\ncannot open /dev/poe: No such file or directory\n") << state;
         EXPECT_EQ(after, before);
@@ -58,10 +58,12 @@ TEST_F(PoeWithoutDevice, OnePortOutsideTheSwitchOrAStateAboveOneDoesNothing)
 {
     for (const auto& [port, state] : {std::pair{-1, 0}, std::pair{16, 0}, std::pair{3, 2}}) {
         StdoutCapture capture;
-        switch_port(port, state);
+        EXPECT_FALSE(switch_port(port, state)) << port << " " << state;
         EXPECT_EQ(capture.finish(), "") << port << " " << state;
     }
     StdoutCapture capture;
-    switch_port(3, 0);
+    EXPECT_FALSE(switch_port(3, 0));
+    // Nothing reached a port, so none can be off.
+    EXPECT_FALSE(ports_may_be_off());
     EXPECT_EQ(capture.finish(), "fd: -1\ncannot open /dev/poe: No such file or directory\n");
 }

@@ -248,17 +248,18 @@ def start_installed_wizard():
                 time.sleep(0.1)
             print(f"window \"{TITLE}\" shown", flush=True)
         finally:
-            # SIGTERM ends it before its shutdown, which would open /dev/poe.
+            # SIGKILL ends it before its shutdown, which would open the host's /dev/poe (SIGTERM
+            # ends it through that shutdown).
             if wizard.poll() is None:
-                wizard.send_signal(signal.SIGTERM)
+                wizard.send_signal(signal.SIGKILL)
             wizard.wait(timeout=30)
             connection.close()
             output.seek(0)
             traces = output.read().decode(errors="replace")
             if traces:
                 print("-- the wizard's output:\n" + traces, end="", flush=True)
-        if wizard.returncode != -signal.SIGTERM:
-            raise Failure(f"the wizard ended with {wizard.returncode}, not by SIGTERM")
+        if wizard.returncode != -signal.SIGKILL:
+            raise Failure(f"the wizard ended with {wizard.returncode}, not by SIGKILL")
 
 
 def main():

@@ -6,6 +6,10 @@
  * remembers; the port-control request on it is answered as the driver would,
  * logged, and passed on to the simulated camera on that port, which then loses
  * or regains its power. Every other file and request goes to the C library.
+ *
+ * A failing driver, for the lab only: while the lab's "poe.refuse" holds a
+ * line "port=P state=S", that request is refused (-1, EIO) and changes nothing;
+ * a line "open" makes the device's open fail (-1, ENODEV).
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -91,6 +95,30 @@ static void poe_log(const char *fmt, ...)
     syscall(SYS_close, fd);
 }
 
+/* The lab has asked, in poe.refuse, that this request fail as a broken driver's would. */
+static int refused(const char *wanted)
+{
+    char path[256], text[1024];
+    snprintf(path, sizeof path, "%s/poe.refuse", lab_dir);
+    int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ssize_t n = read(fd, text, sizeof text - 1);
+    syscall(SYS_close, fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    size_t length = strlen(wanted);
+    for (const char *line = text; line != NULL && *line != '\0';) {
+        const char *end = strchr(line, '\n');
+        size_t size = end ? (size_t)(end - line) : strlen(line);
+        if (size == length && memcmp(line, wanted, size) == 0)
+            return 1;
+        line = end ? end + 1 : NULL;
+    }
+    return 0;
+}
+
 /* Tells the camera on this port; an empty port has no socket and nothing happens. */
 static void notify_port(int port, int state)
 {
@@ -107,6 +135,11 @@ static void notify_port(int port, int state)
 /* Honours O_CLOEXEC like the device would; the log shows the flag the descriptor really has. */
 static int open_poe(const char *path, int flags)
 {
+    if (refused("open")) {
+        poe_log("open %s refused", path);
+        errno = ENODEV;
+        return -1;
+    }
     int fd = (int)syscall(SYS_memfd_create, "velnor-poe", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0u);
     if (fd >= 0 && fd < MAX_TRACKED_FD)
         poe_fds[fd] = 1;
@@ -125,6 +158,13 @@ static int port_request(int fd, struct poe_port_request *req)
     if (req->port < 0 || req->port >= POE_PORT_COUNT || (req->state != 0 && req->state != 1)) {
         poe_log("ioctl fd=%d port=%d state=%d ret=-1", fd, req->port, req->state);
         errno = EINVAL;
+        return -1;
+    }
+    char request[40];
+    snprintf(request, sizeof request, "port=%d state=%d", req->port, req->state);
+    if (refused(request)) {
+        poe_log("ioctl fd=%d port=%d state=%d ret=-1 refused", fd, req->port, req->state);
+        errno = EIO;
         return -1;
     }
     poe_log("ioctl fd=%d port=%d state=%d ret=0", fd, req->port, req->state);

@@ -1,0 +1,78 @@
+#include "app/shutdown.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/camera_work.h"
+#include "app/find_ports_run.h"
+#include "app/process_objects.h"
+#include "app/scan_progress.h"
+#include "app/widgets.h"
+#include "discovery/poe.h"
+
+// After every gtkmm header: the X library's macros would break them.
+#include <gdk/gdkx.h>
+
+namespace {
+
+bool ending = false;
+XIOErrorHandler toolkitDisplayLoss = nullptr;
+
+gboolean on_end_signal(gpointer number)
+{
+    std::cout << "Exiting on signal " << GPOINTER_TO_INT(number) << "..." << std::endl;
+    end_program();
+    // A second signal while the waits unwind finds nothing more to do, and must not kill.
+    return G_SOURCE_CONTINUE;
+}
+
+// Called by the X library on the connection's loss, outside any signal handler; the toolkit's
+// own handler that follows never returns.
+int on_display_lost(Display* display)
+{
+    std::cout << "display lost: every PoE port on" << std::endl;
+    throttle_switchports(1);
+    if (toolkitDisplayLoss != nullptr)
+        return toolkitDisplayLoss(display);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void end_on_signals()
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(number, &on_end_signal, GINT_TO_POINTER(number));
+}
+
+bool program_ending()
+{
+    return ending;
+}
+
+void end_program()
+{
+    ending = true;
+    // The ports first: what still runs may take a moment to unwind.
+    if (find_ports_running())
+        on_button_cancel_find_ports_clicked();
+    else if (ports_may_be_off())
+        throttle_switchports(1);
+    cancelAskingCameras();
+    disco.StopWaiting();
+    if (dialog_progress->get_visible())
+        on_button_cancel_scan_clicked();
+    // A hidden dialog's run returns; with no window left the application's run returns to main.
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        window->hide();
+    app->quit();
+}
+
+void switch_ports_on_at_display_loss()
+{
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+        toolkitDisplayLoss = XSetIOErrorHandler(&on_display_lost);
+}

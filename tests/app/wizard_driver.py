@@ -33,6 +33,24 @@ def wait_for(condition, timeout=30, what="condition"):
         time.sleep(0.1)
 
 
+def screen_centre(node):
+    """The node's centre on the screen, from its extents on the accessibility bus."""
+    x, y, width, height = node.queryComponent().getExtents(0)  # screen coordinates
+    return x + width // 2, y + height // 2
+
+
+def press(node):
+    """Clicks the node as a finger does: through the display server (XTest), so that the press
+    goes where the toolkit sends the installer's, to a grab's dialog included."""
+    x, y = screen_centre(node)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+
+def type_key(key):
+    """Types a key through the display server, to the window that has the keyboard."""
+    subprocess.run(["xdotool", "key", key], check=True)
+
+
 def windows_titled(connection, title):
     """The top-level X windows whose title is the given one."""
     net_wm_name = connection.intern_atom("_NET_WM_NAME")

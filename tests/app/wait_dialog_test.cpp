@@ -15,6 +15,7 @@
 #include "app/wait_dialog.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
+#include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/save_record.h"
 #include "camera/canned_http_server.h"
@@ -262,4 +263,72 @@ TEST_F(WaitDialog, TheFolderChooserOpensInsideTheScreenWhateverSizeItRemembers)
         expectCentredInsideTheScreen(chooser.get(), "the record's folder chooser");
         chooser->hide();
     }
+}
+
+// The wait's dialog takes its grab while a finger may still be down on the row whose selection
+// began the wait: the release then goes to the dialog, and the list must take the next press
+// as usual once the wait is over.
+TEST_F(WaitDialog, APressHeldOnTheListPastTheDialogLeavesTheListWorking)
+{
+    SilentPeer silent(kSilentCamera);
+    stack_main->set_visible_child(*stack_main->get_children()[kCameraPage]);
+    for (int i = 0; i < 2; ++i) {
+        Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
+        row[m_CameraColumns.c1] = i + 1;
+        row[m_CameraColumns.IP] = silent.address();
+        row[m_CameraColumns.Username] = "admin";
+        row[m_CameraColumns.pw] = "7395";
+        row[m_CameraColumns.status] = "Connected";
+        row[m_CameraColumns.Mode] = "DHCP";
+    }
+    pump_events();
+    const auto rowCentre = [](int index) {
+        Gdk::Rectangle cell;
+        m_TreeView->get_cell_area(Gtk::TreePath(std::to_string(index)), *m_TreeView->get_column(0), cell);
+        int x = 0, y = 0;
+        m_TreeView->convert_bin_window_to_widget_coords(cell.get_x() + cell.get_width() / 2,
+                                                       cell.get_y() + cell.get_height() / 2, x, y);
+        m_TreeView->translate_coordinates(*window_main, x, y, x, y);
+        int originX = 0, originY = 0;
+        window_main->get_window()->get_origin(originX, originY);
+        return std::pair{std::to_string(originX + x), std::to_string(originY + y)};
+    };
+    const auto selected = [] {
+        std::vector<Gtk::TreeModel::Path> rows = refTreeSelection->get_selected_rows();
+        return rows.size() == 1 ? rows.front().to_string().raw() : std::string("none");
+    };
+
+    // The selection's wait runs inside the press's handling: what happens meanwhile is done from
+    // the wait's own main loop, once its dialog shows.
+    const auto onceShown = [](std::function<void()> action, bool& done) {
+        Glib::signal_timeout().connect(
+            [action, &done] {
+                if (!dialog_asking->get_mapped())
+                    return true;
+                action();
+                done = true;
+                return false;
+            },
+            20);
+    };
+
+    StdoutCapture capture;
+    bool released = false;
+    onceShown([] {
+        xdotool({"mouseup", "1"});
+        clickOn(button_cancel_asking);
+    }, released);
+    const auto [firstX, firstY] = rowCentre(0);
+    xdotool({"mousemove", firstX, firstY, "mousedown", "1"});
+    EXPECT_TRUE(run_until([&released] { return released && !askingCameras(); }, 5s)) << "the wait did not end";
+    EXPECT_EQ(selected(), "0");
+
+    bool cancelled = false;
+    onceShown([] { clickOn(button_cancel_asking); }, cancelled);
+    const auto [secondX, secondY] = rowCentre(1);
+    xdotool({"mousemove", secondX, secondY, "click", "1"});
+    EXPECT_TRUE(run_until([&cancelled] { return cancelled && !askingCameras(); }, 5s))
+        << "the next press was not taken";
+    EXPECT_EQ(selected(), "1");
+    capture.finish();
 }

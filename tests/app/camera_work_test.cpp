@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "app/camera_work.h"
-#include "app/gui_fixture.h"
-#include "app/handlers.h"
 #include "app/process_objects.h"
-#include "camera/canned_http_server.h"
-#include "network/NetworkConfig.h"
+#include "app/window_on_loopback.h"
 #include "support/stdout_capture.h"
 
 using namespace std::chrono_literals;
@@ -48,22 +45,7 @@ void deliverToMainWindow(GdkEventType type)
     gdk_event_free(event);
 }
 
-class CameraWork : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(loopback_.ready()) << "needs root";
-        GuiTest::SetUp();
-        connect_handlers(nc_);
-        window_main->show();
-        run_until([] { return window_main->get_mapped(); });
-    }
-    void TearDown() override { window_main->hide(); }
-
-private:
-    PrivateLoopback loopback_;
-    NetworkConfig nc_{"eth1", "eth0"};
-};
+class CameraWork : public WindowOnLoopback {};
 
 }  // namespace
 

@@ -124,20 +124,6 @@ class SilentCamera(WizardDriver, LabTestCase):
             dialog = dialog.parent
         return dialog.child(name="Cancel", roleName="push button")
 
-    def rescan(self, frame):
-        """Presses Rescan until the program takes it: a press right after a dialog went is at
-        times not taken."""
-        clicked = self.trace_text().count("rescan clicked")
-        rescan = frame.child(name="Rescan", roleName="push button")
-        for _ in range(5):
-            self.click(rescan)
-            try:
-                return wait_for(lambda: self.trace_text().count("rescan clicked") > clicked, timeout=5,
-                                what="the Rescan")
-            except AssertionError:
-                continue
-        raise AssertionError("the Rescan was never taken")
-
     def assert_ends_at_once(self, app, watch, end, what, bound=CANCEL_BOUND_S):
         """Ends the wait by `end` and checks it ended at once, leaving no connection to the camera."""
         before = self.cancelled()

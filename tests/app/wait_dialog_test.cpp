@@ -12,14 +12,10 @@
 
 #include "app/camera_work.h"
 #include "app/close_request.h"
-#include "app/wait_dialog.h"
-#include "app/gui_fixture.h"
-#include "app/handlers.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/save_record.h"
-#include "camera/canned_http_server.h"
-#include "network/NetworkConfig.h"
+#include "app/window_on_loopback.h"
 #include "support/stdout_capture.h"
 
 using namespace std::chrono_literals;
@@ -123,18 +119,8 @@ void closeTheWindow()
     send_close_request(window_main->get_window()->gobj());
 }
 
-class WaitDialog : public GuiTest {
+class WaitDialog : public WindowOnLoopback {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(loopback_.ready()) << "needs root";
-        GuiTest::SetUp();
-        connect_handlers(nc_);
-        window_main->show();
-        ASSERT_TRUE(run_until([] { return window_main->get_mapped(); }));
-    }
-    void TearDown() override { window_main->hide(); }
-
     static void expectCentredInsideTheScreen(Gtk::Window* window, const std::string& what)
     {
         const Gdk::Rectangle main = onScreen(window_main);
@@ -148,10 +134,6 @@ protected:
         EXPECT_NEAR(shown.get_y() + shown.get_height() / 2, main.get_y() + main.get_height() / 2, kCentreSlack)
             << what;
     }
-
-private:
-    PrivateLoopback loopback_;
-    NetworkConfig nc_{"eth1", "eth0"};
 };
 
 class WaitDialogEnd : public WaitDialog, public testing::WithParamInterface<WaitCase> {};

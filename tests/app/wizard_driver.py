@@ -281,13 +281,19 @@ class WizardDriver:
         # The countdown's modal run has returned once the entry traces its broadcast address.
         wait_for(lambda: "cancel scan!" in self.trace_text() and "broadcast_addr=" in self.trace_text(),
                  what="the countdown cancelled")
+        return self.rescan(frame)
+
+    def rescan(self, frame):
+        """Presses Rescan until the program takes it."""
+        clicked = self.trace_text().count("rescan clicked")
         rescan = frame.child(name="Rescan", roleName="push button")
         for _ in range(5):
             self.click(rescan)
             try:
-                return wait_for(lambda: "rescan clicked" in self.trace_text(), timeout=5, what="the Rescan")
+                return wait_for(lambda: self.trace_text().count("rescan clicked") > clicked, timeout=5,
+                                what="the Rescan")
             except AssertionError:
-                continue  # the press reached the window before the cancelled dialog had let go
+                continue  # the press reached the window before the dialog that went had let go
         raise AssertionError("the Rescan was never taken")
 
     def answer(self, frame_or_app, button_name):

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <iostream>
 
-#include "app/wait_dialog.h"
 #include "app/process_objects.h"
+#include "app/wait_dialog.h"
 #include "app/widgets.h"
 #include "utils/main_loop_wait.h"
 

@@ -4,7 +4,11 @@
 
 #include "app/widgets.h"
 
-Gtk::Window* front_window()
+namespace {
+
+// The window in front: the dialog whose run is in progress (it holds the grab that takes every
+// press), or else the main window.
+Gtk::Window* frontWindow()
 {
     GtkWidget* grab = gtk_grab_get_current();
     if (grab != nullptr) {
@@ -17,9 +21,11 @@ Gtk::Window* front_window()
     return window_main;
 }
 
+}  // namespace
+
 void show_wait_dialog(Gtk::Dialog* dialog)
 {
-    Gtk::Window* front = front_window();
+    Gtk::Window* front = frontWindow();
     if (front != dialog)
         dialog->set_transient_for(*front);
     dialog->set_modal(true);

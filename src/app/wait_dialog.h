@@ -3,12 +3,7 @@
 
 #include <gtkmm.h>
 
-// The window in front: the dialog whose run is in progress (it holds the grab that takes every
-// press), or else the main window.
-Gtk::Window* front_window();
-
 // Shows a wait's dialog above whatever runs: modal, so that its own grab goes on top of the
 // running dialog's and its buttons, Escape and close request reach it, and transient for the
 // window in front, so that it is centred on it and a window manager keeps it above it.
 void show_wait_dialog(Gtk::Dialog* dialog);
-

@@ -4,7 +4,6 @@
 // requests end the wait at once whichever dialog runs when it begins, and every dialog opens
 // inside the screen, centred on the window.
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,8 +73,8 @@ void clickOn(Gtk::Widget* widget)
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
-// Escape with the pointer over the window, outside every dialog: where the installer's keyboard
-// was when the wait began.
+// Without a window manager the keys go to the window under the pointer: Escape is typed with the
+// pointer on the window outside every dialog, where the installer worked when the wait began.
 void escapeOnWindow()
 {
     const Gdk::Rectangle window = onScreen(window_main);

@@ -1,9 +1,11 @@
 # Sourced by the test command and the benchmark: a virtual display, a private session bus and
 # the accessibility bus for the toolkit programs they run, all ended when the caller exits.
-# Usage: start_display_session FIRST_DISPLAY_NUMBER. Sets DISPLAY, DBUS_SESSION_BUS_ADDRESS and
-# display_session (the folder holding the servers' logs and the bus socket).
-# Run as a command, `bash tools/display-session.sh -- COMMAND...` runs COMMAND in a session of
-# its own (a test that drives windows through the accessibility bus, beside others that do).
+# Usage: start_display_session FIRST_DISPLAY_NUMBER [SCREEN]. Sets DISPLAY, DBUS_SESSION_BUS_ADDRESS
+# and display_session (the folder holding the servers' logs and the bus socket). SCREEN is the
+# screen's WIDTHxHEIGHTxDEPTH, 1280x800x24 unless given.
+# Run as a command, `bash tools/display-session.sh [--screen SCREEN] -- COMMAND...` runs COMMAND
+# in a session of its own (a test that drives windows through the accessibility bus or presses
+# through the display server, beside others that do; or one on the recorder's own screen size).
 #
 # The programs started afterwards see the icon theme, schemas, MIME data and themes only as a
 # private copy taken at the start (XDG_DATA_DIRS, XDG_DATA_HOME): a package installed on the
@@ -36,7 +38,7 @@ start_display_session() {
 
     # The server takes the first free display number itself: sessions may start side by side.
     # (The number asked for is no longer needed; it stays for the callers' sake.)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_session/display" \
+    Xvfb -displayfd 3 -screen 0 "${2:-1280x800x24}" -nolisten tcp 3>"$display_session/display" \
         >"$display_session/xvfb.log" 2>&1 &
     display_session_pids+=($!)
 
@@ -64,10 +66,15 @@ start_display_session() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -eu
-    [ "${1:-}" = -- ] && [ $# -gt 1 ] || { echo "usage: bash $0 -- COMMAND..." >&2; exit 2; }
+    screen=1280x800x24
+    if [ "${1:-}" = --screen ] && [ $# -gt 1 ]; then
+        screen=$2
+        shift 2
+    fi
+    [ "${1:-}" = -- ] && [ $# -gt 1 ] || { echo "usage: bash $0 [--screen WxHxD] -- COMMAND..." >&2; exit 2; }
     shift
     trap 'exit 143' TERM INT  # so that the session is ended on the way out
-    start_display_session 90
+    start_display_session 90 "$screen"
     status=0
     "$@" || status=$?
     exit "$status"

@@ -15,6 +15,8 @@ packages=(
     # virtual display, session bus and accessibility tree
     xvfb x11vnc xauth dbus dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
     gsettings-desktop-schemas at-spi2-core python3 python3-dogtail python3-xlib fonts-dejavu-core
+    # presses and keys through the display server, as a finger and a keyboard give them
+    xdotool
     # the on-screen keyboard the password fields ask for
     onboard
     # the camera lab: namespaces, the DHCP server, camera DHCP clients, probes

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/process_objects.h"
+#include "app/wait_dialog.h"
 #include "app/widgets.h"
 #include "utils/main_loop_wait.h"
 
@@ -117,7 +118,8 @@ bool askCameras(RequestBatch& batch)
     label_asking->set_text(progressText(batch.size(), 0));
     sigc::connection showing = Glib::signal_timeout().connect(
         [] {
-            dialog_asking->show();
+            // Above a countdown's or IP Assign's run, whose grab would otherwise take its Cancel.
+            show_wait_dialog(dialog_asking);
             return false;
         },
         kShowProgressAfterMs);

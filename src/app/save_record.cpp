@@ -150,7 +150,13 @@ std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser()
         button->set_size_request(kFingerWidth, kFingerHeight);
     chooser->set_default_response(Gtk::RESPONSE_ACCEPT);
     chooser->set_create_folders(true);
-    // The chooser sizes itself from the toolkit's remembered size when shown; the screen wins.
+    // The chooser opens at the size it last had, kept in the toolkit's settings, and is placed
+    // for that size: one larger than the screen would put its edges off the screen. Held to a
+    // size that fits, it is placed for that one, centred on the window.
+    Gdk::Geometry largest{};
+    largest.max_width = kChooserWidth;
+    largest.max_height = kChooserHeight;
+    chooser->set_geometry_hints(*chooser, largest, Gdk::HINT_MAX_SIZE);
     Gtk::FileChooserDialog* shown = chooser.get();
     chooser->signal_show().connect([shown] { shown->resize(kChooserWidth, kChooserHeight); });
     chooser->set_current_folder(record_start_folder());

@@ -1,29 +1,22 @@
-// The wait while cameras are asked, on the real window: the input is held, the dialog shows once
-// the cameras take longer than half a second, and its Cancel, Escape and the window's close
-// request each end every outstanding request at once.
+// The wait while cameras are asked, on the real window: the input is held, and quick answers show
+// no dialog. Its ways out, pressed through the display server, are in wait_dialog_test.cpp.
 #include <gdk/gdk.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/camera_work.h"
-#include "app/gui_fixture.h"
-#include "app/handlers.h"
 #include "app/process_objects.h"
-#include "camera/canned_http_server.h"
-#include "network/NetworkConfig.h"
+#include "app/window_on_loopback.h"
 #include "support/stdout_capture.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr in_addr_t kSilentCamera = INADDR_LOOPBACK;
 constexpr in_addr_t kQuickCamera = INADDR_LOOPBACK + 1;
-constexpr unsigned int kLookAtMs = 900;
 
 RequestSequence deviceInfo(const std::string& address)
 {
@@ -52,83 +45,9 @@ void deliverToMainWindow(GdkEventType type)
     gdk_event_free(event);
 }
 
-struct EndCase {
-    const char* name;
-    std::function<void()> end;
-};
-
-void PrintTo(const EndCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class CameraWork : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(loopback_.ready()) << "needs root";
-        GuiTest::SetUp();
-        connect_handlers(nc_);
-        window_main->show();
-        run_until([] { return window_main->get_mapped(); });
-    }
-    void TearDown() override { window_main->hide(); }
-
-private:
-    PrivateLoopback loopback_;
-    NetworkConfig nc_{"eth1", "eth0"};
-};
-
-class CameraWorkEnd : public CameraWork, public testing::WithParamInterface<EndCase> {};
+class CameraWork : public WindowOnLoopback {};
 
 }  // namespace
-
-TEST_P(CameraWorkEnd, EndsEveryOutstandingRequestAtOnceAndGivesTheInputBack)
-{
-    SilentPeer silent(kSilentCamera);
-    CannedHttpServer quick("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok",
-                           CannedHttpServer::kWebPort, kQuickCamera);
-    std::vector<RequestSequence> sequences{deviceInfo(silent.address()), deviceInfo(quick.address()),
-                                           deviceInfo(silent.address())};
-    RequestBatch batch(std::move(sequences));
-
-    bool shown = false;
-    bool held = false;
-    std::string text;
-    Glib::signal_timeout().connect_once(
-        [&] {
-            shown = dialog_asking->get_visible();
-            held = askingCameras();
-            text = label_asking->get_text();
-            GetParam().end();
-        },
-        kLookAtMs);
-    StdoutCapture capture;
-    const auto started = Clock::now();
-    const bool completed = askCameras(batch);
-    const auto took = Clock::now() - started;
-    capture.finish();
-
-    EXPECT_FALSE(completed);
-    EXPECT_TRUE(shown) << "the dialog shows after half a second";
-    EXPECT_TRUE(held) << "the input is held meanwhile";
-    EXPECT_EQ(text, "Asking 3 cameras: 1 answered");
-    EXPECT_LT(took, std::chrono::milliseconds(kLookAtMs) + 2s) << "the wait ended at once";
-    EXPECT_TRUE(batch.cancelled());
-    EXPECT_TRUE(batch.answered(1));
-    EXPECT_FALSE(batch.answered(0));
-    EXPECT_FALSE(dialog_asking->get_visible());
-    EXPECT_TRUE(window_main->get_visible()) << "the close request only cancelled";
-    EXPECT_FALSE(askingCameras());
-    EXPECT_TRUE(run_until([&] { return silent.closedByClient() == 2; }, 5s)) << "a request left running";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, CameraWorkEnd,
-    testing::Values(EndCase{"Cancel", [] { button_cancel_asking->clicked(); }},
-                    EndCase{"Escape", [] { deliverToMainWindow(GDK_KEY_PRESS); }},
-                    EndCase{"CloseRequest", [] { deliverToMainWindow(GDK_DELETE); }}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraWork, QuickAnswersShowNoDialog)
 {

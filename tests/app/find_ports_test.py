@@ -11,7 +11,8 @@ import re
 import time
 import unittest
 
-from wizard_driver import BUILD_DIR, TITLE, WizardDriver, close_request, wait_for, window_screenshot
+from wizard_driver import (BUILD_DIR, TITLE, WizardDriver, close_request, press, type_key, wait_for,
+                           window_screenshot)
 from labtest import LAB_DIR, LabTestCase, camera_state, lab, log_size, read_log  # noqa: E402
 
 # Driver ports not in a row; one camera factory-new, one static.
@@ -83,7 +84,8 @@ class FindPorts(WizardDriver, LabTestCase):
         print(f"{what}: longest wait for the window {longest:.2f} s", flush=True)
 
     def cancel_in_the_middle(self, frame, way):
-        from dogtail import rawinput
+        from dogtail import tree
+        app = tree.root.application("velnor-config-tool")
         before = {mac: row["Port"] for mac, row in self.rows(frame).items()}
         poe_start = log_size("poe.log")
         trace_start = len(self.trace_text())
@@ -91,9 +93,9 @@ class FindPorts(WizardDriver, LabTestCase):
         self.answering_until(frame, lambda: (6, 0) in port_requests(read_log("poe.log", poe_start)), 60,
                              "the run's first ports")
         if way == "Cancel":
-            self.answer(frame, "Cancel")
+            press(app.child(name="Cancel", roleName="push button", showingOnly=True))
         elif way == "Escape":
-            rawinput.pressKey("Escape")
+            type_key("Escape")
         else:
             close_request(TITLE)
 

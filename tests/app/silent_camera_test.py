@@ -4,12 +4,14 @@ answers the accessibility bus all through the scan, a selection and Connect; the
 row ends "Not Connected" while the others are right. Cancel, Escape and the window's close
 request each end such a wait at once and leave no request running (the program's sockets, and
 the camera's request log, which logs only requests still there when it answers); a Rescan right
-after runs cleanly."""
+after runs cleanly. Cancel is clicked and Escape typed through the display server, as a finger
+and a keyboard give them, also where the wait runs inside another dialog's run: the entry's
+countdown, Rescan's, and IP Assign's."""
 import os
 import time
 import unittest
 
-from wizard_driver import TITLE, WizardDriver, close_request, wait_for, wizard_pid
+from wizard_driver import TITLE, WizardDriver, close_request, press, type_key, wait_for, wizard_pid
 from labtest import LabTestCase, camera_state, lab, log_size, read_log
 
 # Longer than the transport's 60 s time-out: the camera never answers in time.
@@ -33,12 +35,16 @@ CAMERAS = [
 SILENT = "192.168.1.70"
 # The Rescan's countdown: 20 ticks of 100 ms.
 COUNTDOWN_S = 2
+# The entry's countdown after the PoE power cycle: 20 ticks of 3 s.
+ENTRY_COUNTDOWN_S = 60
 SLACK_S = 20
 # A window that answers does so within milliseconds; one that waits for a camera misses calls
 # for up to a minute. The bound leaves room for a loaded machine.
 STALL_BOUND_S = 3.0
 # Cancel ends the wait at once: the dialog is gone well within this.
 CANCEL_BOUND_S = 3.0
+# A finger's press on the wait's Cancel, or Escape, inside another dialog's run.
+FINGER_BOUND_S = 2.0
 
 
 class Responsiveness:
@@ -111,13 +117,20 @@ class SilentCamera(WizardDriver, LabTestCase):
     def cancelled(self):
         return self.trace_text().count(f"cancelled, not answered: {SILENT}")
 
-    def assert_ends_at_once(self, app, watch, end, what):
+    def cancel_of_asking(self, app):
+        """The Cancel of the progress dialog that shows now."""
+        dialog = self.asking(app)
+        while dialog.roleName != "dialog":
+            dialog = dialog.parent
+        return dialog.child(name="Cancel", roleName="push button")
+
+    def assert_ends_at_once(self, app, watch, end, what, bound=CANCEL_BOUND_S):
         """Ends the wait by `end` and checks it ended at once, leaving no connection to the camera."""
         before = self.cancelled()
         started = time.monotonic()
         end()
-        watch.poll_until(lambda: not self.asking(app), CANCEL_BOUND_S + SLACK_S, f"the dialog to go after {what}")
-        self.assertLess(time.monotonic() - started, CANCEL_BOUND_S, what)
+        watch.poll_until(lambda: not self.asking(app), bound + SLACK_S, f"the dialog to go after {what}")
+        self.assertLess(time.monotonic() - started, bound, what)
         wait_for(lambda: self.cancelled() == before + 1, timeout=SLACK_S, what=f"the trace of {what}")
         wait_for(lambda: not established_to(self.pid, SILENT), timeout=SLACK_S,
                  what=f"no connection to the silent camera after {what}")
@@ -132,17 +145,34 @@ class SilentCamera(WizardDriver, LabTestCase):
         self.click(frame.child(name="Next", roleName="push button"))
         wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
         self.click(frame.child(name="Next", roleName="push button"))
-        self.confirm_and_rescan(frame)
+        self.answer(frame, "Yes")
 
-        # The scan: the three quick cameras answer at once, the silent one costs its status check's
-        # time-out, once: a camera that gave no answer is not asked for its login on top of it.
-        # The window answers all along.
-        wait_for(lambda: "netinfo:" in self.trace_text(), timeout=COUNTDOWN_S + SLACK_S, what="the scan")
+        # The entry's scan, inside the countdown's run: a click on the wait's Cancel ends it at
+        # once; the silent camera's row stays as the scan left it.
+        watch.poll_until(lambda: self.asking(app, "Asking 4 cameras: 3 answered"),
+                         ENTRY_COUNTDOWN_S + TRANSFER_S / 2, "the entry scan's progress dialog")
+        cancel = self.cancel_of_asking(app)
+        self.assert_ends_at_once(app, watch, lambda: press(cancel), "Cancel during the entry scan",
+                                 FINGER_BOUND_S)
+        watch.poll_until(lambda: self.scans_ended() == 1, SLACK_S, "the entry scan's end")
+        self.assertEqual(self.statuses(frame)["silent"], "Not Connected")
+
+        # Rescan's scan, inside its countdown's run: Escape ends it at once.
+        self.rescan(frame)
+        watch.poll_until(lambda: self.asking(app, "Asking 4 cameras: 3 answered"), COUNTDOWN_S + SLACK_S,
+                         "the Rescan's progress dialog")
+        self.assert_ends_at_once(app, watch, lambda: type_key("Escape"), "Escape during Rescan's scan",
+                                 FINGER_BOUND_S)
+        watch.poll_until(lambda: self.scans_ended() == 2, SLACK_S, "the Rescan's end")
+
+        # A Rescan right after runs cleanly. The scan: the three quick cameras answer at once, the
+        # silent one costs its status check's time-out, once: a camera that gave no answer is not
+        # asked for its login on top of it. The window answers all along.
+        self.rescan(frame)
         watch.restart()
         watch.poll_until(lambda: self.asking(app, "Asking 4 cameras: 3 answered"), TRANSFER_S,
                          "the progress dialog with the three quick cameras answered")
-        watch.poll_until(lambda: "--------Ending Broadcast--------" in self.trace_text(),
-                         TRANSFER_S + SLACK_S, "the scan's end")
+        watch.poll_until(lambda: self.scans_ended() == 3, TRANSFER_S + SLACK_S, "the scan's end")
         self.assertLess(watch.longest, STALL_BOUND_S, "the window stalled during the scan")
         self.assertIn(f"{SILENT}/init-cgi/", self.trace_text())
         self.assertNotIn(f"{SILENT}/kvt-cgi/", self.trace_text(), "the silent camera was asked for its login")
@@ -165,18 +195,48 @@ class SilentCamera(WizardDriver, LabTestCase):
         while dialog.roleName != "dialog":
             dialog = dialog.parent
         cancel = dialog.child(name="Cancel", roleName="push button")
-        self.assert_ends_at_once(app, watch, lambda: self.click(cancel), "Cancel")
+        self.assert_ends_at_once(app, watch, lambda: press(cancel), "Cancel")
         self.assertEqual(self.statuses(frame)["silent"], "Not Connected")
         self.assertLessEqual(sockets_of(self.pid), sockets, "a socket left open after Cancel")
 
         # A Rescan right after runs cleanly; without its fault the camera is listed connected.
+        every_camera_right = {"silent": "Connected", "dflt1": "Connected", "dflt2": "Connected",
+                              "fresh": "Need Password"}
         lab("camera", "silent", "set", "faults=")
-        self.click(frame.child(name="Rescan", roleName="push button"))
-        watch.poll_until(lambda: self.trace_text().count("--------Ending Broadcast--------") == 2, SLACK_S * 3,
-                         "the Rescan's end")
-        watch.poll_until(lambda: self.statuses(frame) == {"silent": "Connected", "dflt1": "Connected",
-                                                          "dflt2": "Connected", "fresh": "Need Password"},
-                         SLACK_S, "every camera listed as it is")
+        self.rescan(frame)
+        watch.poll_until(lambda: self.scans_ended() == 4, SLACK_S * 3, "the Rescan's end")
+        watch.poll_until(lambda: self.statuses(frame) == every_camera_right, SLACK_S, "every camera listed as it is")
+
+        # IP Assign's Apply with the camera silent again, inside IP Assign's run: a click on the
+        # wait's Cancel, then Escape, end it at once; the camera keeps its address.
+        shown = self.trace_text().count("BUFFER CHANGE ROW")
+        self.click(self.cell(frame, "silent"))
+        wait_for(lambda: self.trace_text().count("BUFFER CHANGE ROW") > shown, what="the silent camera's settings")
+        lab("camera", "silent", "set", "faults=slow-http")
+        assign = frame.child(name="IP Assign", roleName="push button")
+        for way in ("Cancel", "Escape"):
+            wait_for(lambda: assign.sensitive, what="IP Assign for the silent camera")
+            self.click(assign)
+            apply = wait_for(lambda: app.findChild(lambda n: n.roleName == "push button" and n.name == "Apply"
+                                                   and n.showing, retry=False, requireResult=False),
+                             what="the IP assignment dialog")
+            self.click(apply)
+            watch.poll_until(lambda: self.asking(app, "Asking 1 camera: 0 answered"), SLACK_S,
+                             "the progress dialog of IP Assign")
+            if way == "Cancel":
+                cancel = self.cancel_of_asking(app)
+                end = lambda: press(cancel)  # noqa: E731
+            else:
+                end = lambda: type_key("Escape")  # noqa: E731
+            self.assert_ends_at_once(app, watch, end, f"{way} during IP Assign's Apply", FINGER_BOUND_S)
+            wait_for(lambda: not apply.showing, what=f"the IP assignment dialog to go after {way}")
+        self.assertEqual(camera_state("silent")["live"]["address"], SILENT)
+
+        # A Rescan right after runs cleanly.
+        lab("camera", "silent", "set", "faults=")
+        self.rescan(frame)
+        watch.poll_until(lambda: self.scans_ended() == 5, SLACK_S * 3, "the Rescan's end")
+        watch.poll_until(lambda: self.statuses(frame) == every_camera_right, SLACK_S, "every camera listed as it is")
 
         # Connect with the camera silent again: Escape ends the selection's wait, Connect runs to
         # the transport's time-out with the window answering, and the selection that follows it
@@ -211,6 +271,7 @@ class SilentCamera(WizardDriver, LabTestCase):
         connects = self.trace_text().count("BUFFER CONNECT")
         settings = self.trace_text().count("BUFFER CHANGE ROW")
         connect_from = len(self.trace_text())
+        cancelled_before_connect = self.cancelled()
         watch.restart()
         self.click(frame.child(name="Connect", roleName="push button"))
         watch.poll_until(lambda: self.trace_text().count("BUFFER CONNECT") == connects + 2, TRANSFER_S + SLACK_S,
@@ -223,7 +284,7 @@ class SilentCamera(WizardDriver, LabTestCase):
         self.assertIn(f"{SILENT}/kvt-cgi/system.cgi", after_connect)
         self.assertNotIn(f"{SILENT}/kvt-cgi/network.cgi", after_connect,
                          "the silent camera was asked for its settings after it gave no answer to Connect")
-        self.assertEqual(self.cancelled(), 2, "a camera cancelled after Connect")
+        self.assertEqual(self.cancelled(), cancelled_before_connect, "a camera cancelled after Connect")
 
         self.click(self.cell(frame, "dflt2"))
         wait_for(lambda: self.trace_text().count("BUFFER CHANGE ROW") == settings + 3, what="dflt2's settings")

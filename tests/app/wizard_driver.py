@@ -33,6 +33,24 @@ def wait_for(condition, timeout=30, what="condition"):
         time.sleep(0.1)
 
 
+def screen_centre(node):
+    """The node's centre on the screen, from its extents on the accessibility bus."""
+    x, y, width, height = node.queryComponent().getExtents(0)  # screen coordinates
+    return x + width // 2, y + height // 2
+
+
+def press(node):
+    """Clicks the node as a finger does: through the display server (XTest), so that the press
+    goes where the toolkit sends the installer's, to a grab's dialog included."""
+    x, y = screen_centre(node)
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+
+def type_key(key):
+    """Types a key through the display server, to the window that has the keyboard."""
+    subprocess.run(["xdotool", "key", key], check=True)
+
+
 def windows_titled(connection, title):
     """The top-level X windows whose title is the given one."""
     net_wm_name = connection.intern_atom("_NET_WM_NAME")
@@ -271,13 +289,19 @@ class WizardDriver:
         # The countdown's modal run has returned once the entry traces its broadcast address.
         wait_for(lambda: "cancel scan!" in self.trace_text() and "broadcast_addr=" in self.trace_text(),
                  what="the countdown cancelled")
+        return self.rescan(frame)
+
+    def rescan(self, frame):
+        """Presses Rescan until the program takes it."""
+        clicked = self.trace_text().count("rescan clicked")
         rescan = frame.child(name="Rescan", roleName="push button")
         for _ in range(5):
             self.click(rescan)
             try:
-                return wait_for(lambda: "rescan clicked" in self.trace_text(), timeout=5, what="the Rescan")
+                return wait_for(lambda: self.trace_text().count("rescan clicked") > clicked, timeout=5,
+                                what="the Rescan")
             except AssertionError:
-                continue  # the press reached the window before the cancelled dialog had let go
+                continue  # the press reached the window before the dialog that went had let go
         raise AssertionError("the Rescan was never taken")
 
     def answer(self, frame_or_app, button_name):

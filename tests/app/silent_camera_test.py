@@ -109,6 +109,20 @@ class SilentCamera(WizardDriver, LabTestCase):
         mac = camera_state(name)["mac"]
         return frame.findChild(lambda n: n.roleName == "table cell" and n.name == mac and n.showing)
 
+    def select_after_rescan(self, frame, name):
+        """Selects a camera's row and waits for its settings. A press right after the Rescan's
+        dialog went is at times not taken: pressed again while the row is still not selected."""
+        shown = self.trace_text().count("BUFFER CHANGE ROW")
+
+        def settings_shown():
+            if self.trace_text().count("BUFFER CHANGE ROW") > shown:
+                return True
+            cell = self.cell(frame, name)
+            if not cell.selected:
+                self.click(cell)
+            return False
+        wait_for(settings_shown, what=f"{name}'s settings")
+
     def asking(self, app, text=None):
         """The progress dialog's label while it shows (with this text, when given)."""
         return app.findChild(lambda n: n.roleName == "label" and n.name.startswith("Asking ") and n.showing
@@ -209,9 +223,7 @@ class SilentCamera(WizardDriver, LabTestCase):
 
         # IP Assign's Apply with the camera silent again, inside IP Assign's run: a click on the
         # wait's Cancel, then Escape, end it at once; the camera keeps its address.
-        shown = self.trace_text().count("BUFFER CHANGE ROW")
-        self.click(self.cell(frame, "silent"))
-        wait_for(lambda: self.trace_text().count("BUFFER CHANGE ROW") > shown, what="the silent camera's settings")
+        self.select_after_rescan(frame, "silent")
         lab("camera", "silent", "set", "faults=slow-http")
         assign = frame.child(name="IP Assign", roleName="push button")
         for way in ("Cancel", "Escape"):
@@ -247,18 +259,7 @@ class SilentCamera(WizardDriver, LabTestCase):
         quiet_from = log_size(log)
         # Counted from here: the cancelled selection above already traced dflt1's settings, and a
         # press while dflt2 is still being asked would be held back.
-        shown = self.trace_text().count("BUFFER CHANGE ROW")
-
-        def dflt2_shown():
-            # A press right after the Rescan's dialog went is at times not taken: pressed again
-            # while the row is still not selected.
-            if self.trace_text().count("BUFFER CHANGE ROW") > shown:
-                return True
-            cell = self.cell(frame, "dflt2")
-            if not cell.selected:
-                self.click(cell)
-            return False
-        wait_for(dflt2_shown, what="dflt2's settings")
+        self.select_after_rescan(frame, "dflt2")
         rawinput.holdKey("Control_L")
         self.click(self.cell(frame, "silent"))
         rawinput.releaseKey("Control_L")

@@ -110,7 +110,7 @@ bool askCameras(RequestBatch& batch)
     if (batch.size() == 0)
         return true;
     // The cameras are asked by the camera network as it is now, not as it was at start-up.
-    cameraNetworkChecked();
+    cameraNetworkReread();
 
     // Held from the start, not from when the dialog shows: a click meanwhile starts nothing.
     HeldInput hold;

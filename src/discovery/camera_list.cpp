@@ -107,19 +107,11 @@ void addCameraRow(unsigned int number, const std::string& model, const std::stri
 
 }  // namespace
 
-bool cameraNetworkChecked()
+void cameraNetworkReread()
 {
     if (rereadCameraNetwork() && m_camRefTreeModel)
         for (Gtk::TreeModel::Row row : m_camRefTreeModel->children())
             judgeRow(row);
-    const bool addressed = !cameraNetwork().address.empty();
-    if (label_record == nullptr)
-        return addressed;
-    if (!addressed)
-        tell(label_record, noAddressMessage(), true);
-    else if (label_record->get_text() == noAddressMessage())
-        tell(label_record, "", false);
-    return addressed;
 }
 
 void init_treeview1(std::string broadcastAddress)
@@ -127,12 +119,17 @@ void init_treeview1(std::string broadcastAddress)
     std::cout << "netinfo:" << broadcastAddress << std::endl;
     refTreeSelection->unselect_all();  // removing selected rows would run the selection, asking their cameras
     m_camRefTreeModel->clear();
-    // Without an address on the camera interface there is no camera network to send the request to.
-    if (!cameraNetworkChecked()) {
+    // Without an address on the camera interface there is no camera network to send the request
+    // to: the message line says why until a scan finds one again.
+    cameraNetworkReread();
+    if (cameraNetwork().address.empty()) {
+        tell(label_record, noAddressMessage(), true);
         std::cout << "camera interface " << kCameraInterface << " has no address, nothing sent" << std::endl;
         std::cout << "--------Ending Broadcast-------- \ncameras=0" << std::endl;
         return;
     }
+    if (label_record->get_text() == noAddressMessage())
+        tell(label_record, "", false);
     // The camera interface may have been re-addressed since start-up.
     if (!cameraNetwork().broadcast.empty())
         broadcastAddress = cameraNetwork().broadcast;

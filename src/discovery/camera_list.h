@@ -12,10 +12,9 @@
 // camera that answered, probed over HTTP for its status and the factory login.
 void init_treeview1(std::string broadcastAddress);
 
-// Before a scan and before any camera is asked: the camera network read again, the rows judged
-// by it when it changed, and, while the camera interface has no address, the camera page's
-// message line saying so. False while it has none: no camera can be found or asked.
-bool cameraNetworkChecked();
+// Before a scan and before any camera is asked: the camera network read again, and the rows
+// judged by it when it changed.
+void cameraNetworkReread();
 
 void on_button_rescan_clicked(NetworkConfig& nc);
 

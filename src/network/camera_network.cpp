@@ -142,10 +142,9 @@ bool rereadCameraNetwork()
 {
     const std::string name = currentNetwork.interfaceName.empty() ? kCameraInterface : currentNetwork.interfaceName;
     const CameraNetwork now = readCameraNetwork(name);
-    // The address and netmask judge the cameras; the broadcast address only follows them.
-    if (now.address == currentNetwork.address && now.netmask == currentNetwork.netmask &&
-        now.interfaceName == currentNetwork.interfaceName) {
-        currentNetwork.broadcast = now.broadcast;
+    // The address and netmask judge the cameras; the name and broadcast address only follow them.
+    if (now.address == currentNetwork.address && now.netmask == currentNetwork.netmask) {
+        currentNetwork = now;
         return false;
     }
     std::cout << "camera network changed: " << name << " " << shownNetwork(currentNetwork) << " -> "

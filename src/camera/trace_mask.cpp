@@ -135,7 +135,8 @@ Reading htmlEntityAt(const std::string& text, std::size_t at)
     uint32_t code = 0;
     const std::size_t digitsStart = end;
     for (; end < text.size() && end - digitsStart < 8; ++end) {
-        const int digit = hex ? hexValue(text[end]) : (std::isdigit(static_cast<unsigned char>(text[end])) ? text[end] - '0' : -1);
+        const bool decimal = std::isdigit(static_cast<unsigned char>(text[end])) != 0;
+        const int digit = hex ? hexValue(text[end]) : (decimal ? text[end] - '0' : -1);
         if (digit < 0)
             break;
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
@@ -199,6 +200,10 @@ std::size_t passwordEnd(const std::string& text, std::size_t at, const std::stri
         return at;
     if (at >= text.size())
         return npos;
+    // Most places start no encoding and hold another character: nothing to read there.
+    const char here = text[at];
+    if (here != password[matched] && here != '%' && here != '+' && here != '&' && here != '\\')
+        return npos;
     Reading readings[3];
     const std::size_t count = readingsAt(text, at, readings);
     for (std::size_t i = 0; i < count; ++i) {
@@ -219,10 +224,14 @@ std::vector<std::string> passwordForms(const std::string& password)
     if (password.empty())
         return {};
     const std::string upper = percentEncode(password);
-    std::vector<std::string> forms = {password,           upper,
-                                      lowerHex(upper),    plusForSpace(upper),
-                                      plusForSpace(lowerHex(upper)), encodeUrlSpacesAndNonAscii(password),
-                                      htmlForm(password), jsonForm(password)};
+    std::vector<std::string> forms = {password,
+                                      upper,
+                                      lowerHex(upper),
+                                      plusForSpace(upper),
+                                      plusForSpace(lowerHex(upper)),
+                                      encodeUrlSpacesAndNonAscii(password),
+                                      htmlForm(password),
+                                      jsonForm(password)};
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     return forms;

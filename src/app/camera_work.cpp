@@ -8,6 +8,7 @@
 #include "app/process_objects.h"
 #include "app/wait_dialog.h"
 #include "app/widgets.h"
+#include "discovery/camera_list.h"
 #include "utils/main_loop_wait.h"
 
 namespace {
@@ -109,6 +110,8 @@ bool askCameras(RequestBatch& batch)
     }
     if (batch.size() == 0)
         return true;
+    // The cameras are asked by the camera network as it is now, not as it was at start-up.
+    cameraNetworkReread();
 
     // Held from the start, not from when the dialog shows: a click meanwhile starts nothing.
     HeldInput hold;

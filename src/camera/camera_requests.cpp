@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/curlobject.h"
+#include "camera/percent_encoding.h"
 #include "camera/trace_mask.h"
 #include "network/camera_network.h"
 #include "utils/address.h"
@@ -43,10 +44,21 @@ bool refused(const std::string& address)
     return false;
 }
 
+// A transport whose packets leave through the camera interface only: where the site network
+// overlaps the camera network, or routes a camera's address more narrowly, the routing table
+// would otherwise send the request, and its credentials, out to the site.
+template <typename... Arguments>
+std::unique_ptr<CurlObject> cameraTransport(const Arguments&... arguments)
+{
+    auto transport = std::make_unique<CurlObject>(arguments...);
+    transport->BindToInterface(cameraNetwork().interfaceName);
+    return transport;
+}
+
 PreparedRequest request(const std::string& url, const std::string& user, const std::string& password)
 {
     PreparedRequest prepared;
-    prepared.transport = std::make_unique<CurlObject>(url, user, password);
+    prepared.transport = cameraTransport(url, user, password);
     prepared.passwords = {password};
     return prepared;
 }
@@ -171,8 +183,7 @@ PreparedRequest preparePostCorvexSetPassword(const Glib::ustring& address, const
         return {};
     std::cout << "CHANGE PW REQ------" << std::endl;
     PreparedRequest prepared;
-    prepared.transport =
-        std::make_unique<CurlObject>(address.raw() + kInitPasswordPath, "", "", newPassword.raw());
+    prepared.transport = cameraTransport(address.raw() + kInitPasswordPath, "", "", newPassword.raw());
     prepared.passwords = {newPassword.raw()};
     return prepared;
 }
@@ -197,8 +208,7 @@ PreparedRequest preparePostCorvexChangePassword(const Glib::ustring& address, co
 
     std::cout << "CHANGE PW REQ------" << std::endl;
     PreparedRequest prepared;
-    prepared.transport =
-        std::make_unique<CurlObject>(url, userId.raw(), currentPassword.raw(), newPassword.raw());
+    prepared.transport = cameraTransport(url, userId.raw(), currentPassword.raw(), newPassword.raw());
     prepared.passwords = {currentPassword.raw(), newPassword.raw()};
     prepared.failureTrace = "change pw error: ";
     prepared.endTrace = "/////////////-----END------///////// ";

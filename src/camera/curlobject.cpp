@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <new>
 
+#include "camera/percent_encoding.h"
 #include "camera/redirect_rule.h"
 #include "camera/trace_mask.h"
 
@@ -21,25 +21,28 @@ constexpr const char* kRedirectProtocols = "http";
 // every password in a request.
 constexpr const char* kNoProxy = "";
 
+// The transport binds to the device named after this prefix, not to an address of it.
+constexpr const char* kDeviceOnly = "if!";
+
 std::string masked(const std::string& password)
 {
     return password.empty() ? std::string() : std::string(kPasswordMask);
 }
 
-}  // namespace
-
-std::string percentEncode(const std::string& text)
+// The host and port of a URL, with or without its scheme, for a trace that must not hold a query.
+std::string hostOf(const std::string& url)
 {
-    if (text.empty())
-        return text;
-    // The handle argument is not used by the library for escaping.
-    char* escaped = curl_easy_escape(nullptr, text.c_str(), 0);
-    if (escaped == nullptr)
-        throw std::bad_alloc();
-    std::string result(escaped);
-    curl_free(escaped);
-    return result;
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    return url.substr(start, url.find_first_of("/?#", start) - start);
 }
+
+void notOnCameraNetwork(char* buffer, std::size_t size, const std::string& url)
+{
+    std::snprintf(buffer, size, "not on the camera network, nothing sent: %s", hostOf(url).c_str());
+}
+
+}  // namespace
 
 bool noHttpAnswer(CURLcode result, long responseCode)
 {
@@ -78,6 +81,14 @@ std::string CurlObject::EncodeData(std::string text)
     const std::string encoded = percentEncode(text);
     std::cout << "ENCODED PW: " << masked(encoded) << std::endl;
     return encoded;
+}
+
+void CurlObject::BindToInterface(const std::string& interfaceName)
+{
+    mMustBind = true;
+    mInterface = interfaceName.empty() ? std::string() : kDeviceOnly + interfaceName;
+    if (mCurl && !mInterface.empty())
+        curl_easy_setopt(mCurl.get(), CURLOPT_INTERFACE, mInterface.c_str());
 }
 
 void CurlObject::SetDefaultCurlOptions()
@@ -125,6 +136,13 @@ CURL* CurlObject::Begin()
         // Without a handle nothing was sent: that is no answer, not an empty one.
         std::snprintf(mErrorBuffer, sizeof mErrorBuffer, "no transfer handle, nothing sent");
         std::cout << GetLastError() << std::endl;
+        mNoAnswer = true;
+        return nullptr;
+    }
+    if (mMustBind && mInterface.empty()) {
+        notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, mUrl);
+        std::cout << GetLastError() << std::endl;
+        mNoAnswer = true;
         return nullptr;
     }
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -143,7 +161,8 @@ bool CurlObject::NextHop(CURLcode result)
     if (result != CURLE_OK || curl == nullptr ||
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
         return false;
-    const std::string target(location);
+    // Written as the transport asks for it: a camera may put a space or a non-ASCII byte in it.
+    const std::string target = encodeUrlSpacesAndNonAscii(location);
     const std::string shown = Masked(withoutQuery(target));
     if (mRedirects == kMaxRedirects || !sameCameraOverHttp(mCurrentUrl, target)) {
         std::snprintf(mErrorBuffer, sizeof mErrorBuffer, "%s",
@@ -170,6 +189,8 @@ bool CurlObject::Finish(CURLcode result)
         if (mTooLarge)
             std::snprintf(mErrorBuffer, sizeof mErrorBuffer,
                           "answer larger than %zu bytes, transfer stopped", kMaxAnswerBytes);
+        else if (result == CURLE_INTERFACE_FAILED)
+            notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, mCurrentUrl);
         else if (mErrorBuffer[0] == '\0')
             std::snprintf(mErrorBuffer, sizeof mErrorBuffer, "%s", curl_easy_strerror(result));
         std::cout << GetLastError() << std::endl;

@@ -8,9 +8,6 @@
 #include <memory>
 #include <string>
 
-// Percent-encodes every byte but ASCII letters, digits and "-", ".", "_", "~".
-std::string percentEncode(const std::string& text);
-
 // The camera gave no answer to go on with: the transfer timed out, or it ended (refused, reset,
 // closed) before any HTTP status came. An HTTP status, even an error, is an answer.
 bool noHttpAnswer(CURLcode result, long responseCode);
@@ -27,6 +24,11 @@ public:
     CurlObject& operator=(const CurlObject&) = delete;
 
     std::string EncodeData(std::string text);
+
+    // Every packet of the request goes through this interface only, whatever the routing table
+    // says (the socket is bound to the device, not to an address). With no name, or when the
+    // interface cannot be bound, the request fails as "not on the camera network, nothing sent".
+    void BindToInterface(const std::string& interfaceName);
 
     // True when the transfer completed, whatever the HTTP status. A redirect is followed only to
     // the same camera over http, at most kMaxRedirects times; any other ends the request as failed.
@@ -82,4 +84,6 @@ private:
     std::string mCurrentUrl;
     int mRedirects = 0;
     bool mRedirectRefused = false;
+    bool mMustBind = false;
+    std::string mInterface;
 };

@@ -5,7 +5,9 @@
 
 #include "app/camera_work.h"
 #include "app/process_objects.h"
+#include "app/save_record.h"
 #include "app/scan_progress.h"
+#include "app/widgets.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
 #include "discovery/scan_rows.h"
@@ -57,8 +59,35 @@ void probeCameraRows(const std::vector<PendingProbe>& pendingProbes)
     }
 }
 
-// A camera the wizard may not ask keeps its row, with the reason in its status and tooltip;
-// the others are probed once every reply is in.
+// A camera the wizard may not ask (by the camera network as it is now) shows why in its status
+// and tooltip; true for a camera it may ask. A row that was not to be asked before and is now
+// becomes "Not Connected"; the others keep their status.
+bool judgeRow(Gtk::TreeModel::Row& row)
+{
+    const std::string address = Glib::ustring(row[m_CameraColumns.IP]).raw();
+    const CameraPlace place = placeOf(address, cameraNetwork());
+    if (place != CameraPlace::Inside) {
+        row[m_CameraColumns.status] = place == CameraPlace::NoAddress ? kNoAddressStatus : kOtherNetworkStatus;
+        // The tree view reads its tooltips as markup.
+        row[m_CameraColumns.tooltip] =
+            Glib::Markup::escape_text(mendUtf8(placeTooltip(place, address, cameraNetwork())));
+        return false;
+    }
+    const Glib::ustring status = row[m_CameraColumns.status];
+    if (status.empty() || status == kOtherNetworkStatus || status == kNoAddressStatus)
+        row[m_CameraColumns.status] = "Not Connected";
+    row[m_CameraColumns.tooltip] = "";
+    return true;
+}
+
+std::string noAddressMessage()
+{
+    return std::string("The camera interface ") + kCameraInterface +
+           " has no address: no camera can be found or asked until it has one. Give it its address "
+           "and Rescan.";
+}
+
+// Adds a row for the reply; the cameras it may ask are probed once every reply is in.
 void addCameraRow(unsigned int number, const std::string& model, const std::string& mode,
                   const std::string& address, const std::string& mac, const std::string& firmware,
                   std::vector<PendingProbe>& pendingProbes)
@@ -72,25 +101,38 @@ void addCameraRow(unsigned int number, const std::string& model, const std::stri
     row[m_CameraColumns.MAC] = mendUtf8(mac);
     row[m_CameraColumns.Firmware] = firmware;
 
-    const CameraPlace place = placeOf(address, cameraNetwork());
-    if (place != CameraPlace::Inside) {
-        row[m_CameraColumns.status] = place == CameraPlace::NoAddress ? kNoAddressStatus : kOtherNetworkStatus;
-        // The tree view reads its tooltips as markup.
-        row[m_CameraColumns.tooltip] =
-            Glib::Markup::escape_text(mendUtf8(placeTooltip(place, address, cameraNetwork())));
-        return;
-    }
-    row[m_CameraColumns.status] = "Not Connected";
-    pendingProbes.push_back({added, address});
+    if (judgeRow(row))
+        pendingProbes.push_back({added, address});
 }
 
 }  // namespace
+
+void cameraNetworkReread()
+{
+    if (rereadCameraNetwork() && m_camRefTreeModel)
+        for (Gtk::TreeModel::Row row : m_camRefTreeModel->children())
+            judgeRow(row);
+}
 
 void init_treeview1(std::string broadcastAddress)
 {
     std::cout << "netinfo:" << broadcastAddress << std::endl;
     refTreeSelection->unselect_all();  // removing selected rows would run the selection, asking their cameras
     m_camRefTreeModel->clear();
+    // Without an address on the camera interface there is no camera network to send the request
+    // to: the message line says why until a scan finds one again.
+    cameraNetworkReread();
+    if (cameraNetwork().address.empty()) {
+        tell(label_record, noAddressMessage(), true);
+        std::cout << "camera interface " << kCameraInterface << " has no address, nothing sent" << std::endl;
+        std::cout << "--------Ending Broadcast-------- \ncameras=0" << std::endl;
+        return;
+    }
+    if (label_record->get_text() == noAddressMessage())
+        tell(label_record, "", false);
+    // The camera interface may have been re-addressed since start-up.
+    if (!cameraNetwork().broadcast.empty())
+        broadcastAddress = cameraNetwork().broadcast;
     if (!disco.SendBroadcastPacket(broadcastAddress.c_str())) {
         std::cout << "--------Ending Broadcast-------- \ncameras=0" << std::endl;
         return;

@@ -12,6 +12,10 @@
 // camera that answered, probed over HTTP for its status and the factory login.
 void init_treeview1(std::string broadcastAddress);
 
+// Before a scan and before any camera is asked: the camera network read again, and the rows
+// judged by it when it changed.
+void cameraNetworkReread();
+
 void on_button_rescan_clicked(NetworkConfig& nc);
 
 // A camera accepted these credentials: the row keeps them for every later request, and the

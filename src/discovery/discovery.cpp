@@ -115,6 +115,18 @@ bool enable(int fd, int option)
     return setsockopt(fd, SOL_SOCKET, option, &on, sizeof on) == 0;
 }
 
+// The request leaves, and replies are taken, on the camera interface only, whatever the routing
+// table says: a datagram of another interface never reaches the scan. No interface, no socket.
+bool bindToCameraInterface(int fd)
+{
+    const std::string& name = cameraNetwork().interfaceName;
+    if (name.empty()) {
+        errno = ENODEV;
+        return false;
+    }
+    return setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, name.c_str(), static_cast<socklen_t>(name.size() + 1)) == 0;
+}
+
 }  // namespace
 
 bool Discovery::OpenSocket(const char* /*address*/)
@@ -127,6 +139,8 @@ bool Discovery::OpenSocket(const char* /*address*/)
     if (!recv_socket_.valid())
         return false;
     if (!enable(send_socket_.get(), SO_BROADCAST))
+        return false;
+    if (!bindToCameraInterface(send_socket_.get()) || !bindToCameraInterface(recv_socket_.get()))
         return false;
     if (!enable(recv_socket_.get(), SO_REUSEADDR))
         return false;

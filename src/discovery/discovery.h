@@ -18,8 +18,9 @@ public:
     Discovery() = default;
     virtual ~Discovery() = default;
 
-    // The address is not used: replies are taken on every local address, and the kernel tells
-    // on which interface each arrived.
+    // The address is not used: both sockets are bound to the camera interface (false when there
+    // is none), and replies are taken on every address of it; the kernel also tells on which
+    // interface each arrived.
     bool OpenSocket(const char* address);
     // Opens the sockets, starts the scan's listening budget and sends the request once to the
     // broadcast address, port 7701. False, traced once and with the sockets closed, when the

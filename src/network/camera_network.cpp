@@ -1,8 +1,17 @@
 #include "network/camera_network.h"
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <cstdint>
+#include <cstring>
+#include <iostream>
 
 #include "utils/address.h"
+#include "utils/unique_fd.h"
 
 namespace {
 
@@ -84,9 +93,31 @@ std::string placeTooltip(CameraPlace place, const std::string& candidate, const 
     return "";
 }
 
+namespace {
+
+// One address query of the interface; empty when it fails (no such interface, no IPv4 address).
+std::string queried(int fd, const std::string& interfaceName, unsigned long request)
+{
+    ifreq query{};
+    std::strncpy(query.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+    if (ioctl(fd, request, &query) != 0)
+        return "";
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(query.ifr_addr).sin_addr, text, sizeof text);
+    return text;
+}
+
+std::string shownNetwork(const CameraNetwork& network)
+{
+    return network.address.empty() ? "no address" : network.address + " (" + networkText(network) + ")";
+}
+
+}  // namespace
+
 void useCameraNetwork(const interfaces_t& cameraInterface)
 {
-    useCameraNetwork(CameraNetwork{cameraInterface.name, cameraInterface.address, cameraInterface.netmask});
+    useCameraNetwork(CameraNetwork{cameraInterface.name, cameraInterface.address, cameraInterface.netmask,
+                                   cameraInterface.broadcast});
 }
 
 void useCameraNetwork(const CameraNetwork& network)
@@ -97,4 +128,33 @@ void useCameraNetwork(const CameraNetwork& network)
 const CameraNetwork& cameraNetwork()
 {
     return currentNetwork;
+}
+
+CameraNetwork readCameraNetwork(const std::string& interfaceName)
+{
+    CameraNetwork network{interfaceName, "", "", ""};
+    UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid() || interfaceName.empty() || interfaceName.size() >= IFNAMSIZ)
+        return network;
+    network.address = queried(fd.get(), interfaceName, SIOCGIFADDR);
+    if (network.address.empty())
+        return network;
+    network.netmask = queried(fd.get(), interfaceName, SIOCGIFNETMASK);
+    network.broadcast = queried(fd.get(), interfaceName, SIOCGIFBRDADDR);
+    return network;
+}
+
+bool rereadCameraNetwork()
+{
+    const std::string name = currentNetwork.interfaceName.empty() ? kCameraInterface : currentNetwork.interfaceName;
+    const CameraNetwork now = readCameraNetwork(name);
+    // The address and netmask judge the cameras; the name and broadcast address only follow them.
+    if (now.address == currentNetwork.address && now.netmask == currentNetwork.netmask) {
+        currentNetwork = now;
+        return false;
+    }
+    std::cout << "camera network changed: " << name << " " << shownNetwork(currentNetwork) << " -> "
+              << shownNetwork(now) << std::endl;
+    currentNetwork = now;
+    return true;
 }

@@ -17,6 +17,7 @@ struct CameraNetwork {
     std::string interfaceName;  // empty until the wizard has found its camera interface
     std::string address;        // the recorder's own address on it
     std::string netmask;
+    std::string broadcast{};    // where the discovery request goes
 };
 
 enum class CameraPlace {
@@ -44,3 +45,12 @@ std::string placeTooltip(CameraPlace place, const std::string& candidate, const 
 void useCameraNetwork(const interfaces_t& cameraInterface);
 void useCameraNetwork(const CameraNetwork& network);
 const CameraNetwork& cameraNetwork();
+
+// The camera interface's address, netmask and broadcast address as the kernel has them now; empty
+// fields when it has no IPv4 address or is not there.
+CameraNetwork readCameraNetwork(const std::string& interfaceName);
+
+// Reads the camera interface again (eth1 while none is known) and uses what it has now, before
+// a scan and before any camera is asked: it may have been re-addressed, or lost its address,
+// since start-up. A change is traced; true when there was one.
+bool rereadCameraNetwork();

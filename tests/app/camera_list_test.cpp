@@ -174,8 +174,9 @@ TEST_F(CameraList, RepeatsInARowAreDroppedOthersListedAndOnlyDottedAddressesAske
     EXPECT_EQ(trace.find("\n" + foreign), std::string::npos) << trace;
 }
 
-// A host of the site network sends a well-formed reply naming itself to the recorder's eth0,
-// where a scan listens too: no row, and the host hears nothing from the wizard.
+// A host of the site network sends a well-formed reply naming itself to the recorder's eth0:
+// the scan's sockets, bound to eth1, never see it; no row, and the host hears nothing from the
+// wizard.
 TEST_F(CameraList, ASiteHostsReplyIsNeitherListedNorAsked)
 {
     arriveAtCameraPage(true);
@@ -191,7 +192,7 @@ TEST_F(CameraList, ASiteHostsReplyIsNeitherListedNorAsked)
     }
     const std::string trace = out.finish();
 
-    EXPECT_NE(trace.find("reply not from the camera network: eth0\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("reply not from the camera network"), std::string::npos) << trace;
     ASSERT_EQ(rows().size(), cams::kAll.size());
     for (const ListRow& row : rows())
         EXPECT_NE(row.model, "LAB-SITE-HOST");

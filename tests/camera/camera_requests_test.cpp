@@ -188,8 +188,10 @@ TEST(PasswordForms, EveryEncodingARequestOrAnEchoCanHold)
         {"", {}},
         {"Lab-Pw-1", {"Lab-Pw-1"}},
         {"a b", {"a b", "a%20b", "a+b"}},
-        {"x/y z", {"x%2Fy%20z", "x%2Fy+z", "x%2fy%20z", "x%2fy+z", "x/y z"}},
+        {"x/y z", {"x%2Fy%20z", "x%2Fy+z", "x%2fy%20z", "x%2fy+z", "x/y z", "x/y%20z", "x\\/y z"}},
         {"%", {"%", "%25"}},
+        {"a&b\"", {"a&b\"", "a%26b%22", "a&amp;b&quot;", "a&b\\\""}},
+        {"\xc3\xa9\t", {"\xc3\xa9\t", "%C3%A9%09", "%c3%a9%09", "%C3%A9\t", "\xc3\xa9\\u0009"}},
     };
     for (const auto& [password, forms] : cases) {
         std::vector<std::string> got = passwordForms(password);
@@ -225,7 +227,26 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"LowerCaseHexAndPlusForSpace",
                  "a New+Pw%2F%3D b New%20Pw%2f%3d c New+Pw%2f%3d d New%20Pw%2F%3D", {"New Pw/="},
                  "a ******** b ******** c ******** d ********"},
-        MaskCase{"PlusOnlyStandsForASpace", "a+b a%2Bb a%2bb a b", {"a+b"}, "******** ******** ******** a b"}),
+        MaskCase{"PlusOnlyStandsForASpace", "a+b a%2Bb a%2bb a b", {"a+b"}, "******** ******** ******** a b"},
+        // The transport's own re-encoding of a redirect's target: spaces and non-ASCII encoded, the
+        // rest as typed.
+        MaskCase{"RedirectTargetReEncoded", "redirect to http://192.168.1.64/p/a/b%20c/x", {"a/b c"},
+                 "redirect to http://192.168.1.64/p/********/x"},
+        MaskCase{"RedirectTargetNonAscii", "/p/%C3%A9t%C3%A9 1/x", {"\xc3\xa9t\xc3\xa9 1"}, "/p/********/x"},
+        // Answers echoing the password HTML- or JSON-escaped.
+        MaskCase{"HtmlNamedEntities", "<td>a&amp;b</td><td>&lt;x&gt;&quot;y&apos;</td>", {"a&b", "<x>\"y'"},
+                 "<td>********</td><td>********</td>"},
+        MaskCase{"HtmlNumericEntities", "v=a&#38;b w=a&#x26;b u=caf&#233;", {"a&b", "caf\xc3\xa9"},
+                 "v=******** w=******** u=********"},
+        MaskCase{"JsonEscapes", R"({"pw":"a\/b","q":"say \"hi\" \\o\/","t":"x\ty"})", {"a/b", R"(say "hi" \o/)", "x\ty"},
+                 R"({"pw":"********","q":"********","t":"********"})"},
+        MaskCase{"JsonUnicodeEscapes", R"({"a":"caf\u00e9","b":"\ud83d\ude00!"})", {"caf\xc3\xa9", "\xf0\x9f\x98\x80!"},
+                 R"({"a":"********","b":"********"})"},
+        MaskCase{"FormsMixedWithinOnePassword", "a%2F&amp;b\\/c+d", {"a/&b/c d"}, "********"},
+        // What only resembles an encoding is text like any other.
+        MaskCase{"BrokenEncodingsAreNotReadAsTheCharacter", "a&ampb a&#38b a%2 a\\u26 a&b", {"a&b"},
+                 "a&ampb a&#38b a%2 a\\u26 ********"},
+        MaskCase{"PasswordHoldingAnEncodingAsTyped", "x=%41&amp; y=A&", {"%41&amp;", "A&"}, "x=******** y=********"}),
     [](const testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
 namespace {

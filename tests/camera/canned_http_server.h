@@ -41,7 +41,16 @@ public:
         if (!control.valid() || ioctl(control.get(), SIOCGIFFLAGS, &request) != 0)
             return;
         request.ifr_flags |= IFF_UP;
-        ready_ = ioctl(control.get(), SIOCSIFFLAGS, &request) == 0;
+        if (ioctl(control.get(), SIOCSIFFLAGS, &request) != 0)
+            return;
+        // The loopback's own address becomes the recorder's, so that reading the camera network
+        // again finds what the test set; every 127.x address still reaches the loopback.
+        ifreq address{};
+        std::strncpy(address.ifr_name, "lo", IFNAMSIZ - 1);
+        auto& own = reinterpret_cast<sockaddr_in&>(address.ifr_addr);
+        own.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.254", &own.sin_addr);
+        ready_ = ioctl(control.get(), SIOCSIFADDR, &address) == 0;
         useCameraNetwork(CameraNetwork{"lo", "127.0.0.254", "255.0.0.0"});
     }
     ~PrivateLoopback()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera/curlobject.h"
+#include "camera/percent_encoding.h"
 #include "camera/redirect_rule.h"
 #include "canned_http_server.h"
 #include "support/stdout_capture.h"
@@ -34,6 +35,17 @@ TEST(PercentEncoding, EveryByteButTheUnreservedOnes)
         capture.finish();
         EXPECT_EQ(fromTransport, encoded) << plain;
     }
+}
+
+TEST(PercentEncoding, RedirectTargetsOnlySpacesAndNonAscii)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://10.1.1.5/p/a/b c/x?Password=a&b", "http://10.1.1.5/p/a/b%20c/x?Password=a&b"},
+        {"/caf\xc3\xa9 %41", "/caf%C3%A9%20%41"},
+        {"", ""},
+    };
+    for (const auto& [target, asked] : cases)
+        EXPECT_EQ(encodeUrlSpacesAndNonAscii(target), asked) << target;
 }
 
 TEST(CurlObjectTrace, FourArgumentFormMasksEveryPassword)
@@ -311,4 +323,48 @@ TEST_F(CurlObjectProxy, ProxyOfTheEnvironmentIsNeverUsed)
     EXPECT_TRUE(completed) << transport->GetLastError();
     EXPECT_EQ(camera.connections(), 1u);
     EXPECT_EQ(proxy.connections(), 0u);
+}
+
+// The transport's packets leave through the interface it is bound to only: a request that cannot
+// be bound there sends nothing, whatever the routing table offers.
+TEST_F(CurlObjectLimit, BoundToItsInterfaceOrNothingIsSent)
+{
+    struct Case {
+        const char* interfaceName;
+        bool completed;
+    };
+    for (const Case& c : {Case{"lo", true}, Case{"eth9", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.interfaceName);
+        CannedHttpServer camera(kCameraOk);
+        StdoutCapture capture;
+        auto transport = std::make_unique<CurlObject>(camera.address() + "/set?Password=", "admin", "Cur-1", "New-2");
+        transport->BindToInterface(c.interfaceName);
+        const bool completed = transport->Get();
+        const std::string trace = capture.finish();
+        EXPECT_EQ(completed, c.completed) << transport->GetLastError();
+        EXPECT_EQ(camera.connections(), c.completed ? 1u : 0u);
+        if (c.completed)
+            continue;
+        EXPECT_TRUE(transport->GaveNoAnswer());
+        EXPECT_EQ(transport->GetLastError(), "not on the camera network, nothing sent: " + camera.address());
+        EXPECT_NE(trace.find(transport->GetLastError() + "\n"), std::string::npos) << trace;
+    }
+}
+
+// A camera moving a page whose path holds the password: the transport re-encodes the target
+// itself (a space as "%20", the slash as it is), and the trace still shows only the mask.
+TEST_F(CurlObjectRedirect, PasswordInTheTargetsPathIsMaskedInTheTransportsOwnEncoding)
+{
+    const std::string password = "a/b c";
+    CannedHttpServer camera({redirectTo("http://" + std::string(CannedHttpServer::kSelf) + "/p/" + password + "/x"),
+                             kCameraOk});
+    StdoutCapture capture;
+    auto transport = std::make_unique<CurlObject>(camera.address() + "/set?Password=", "admin", "Cur-1", password);
+    transport->BindToInterface("lo");
+    const bool completed = transport->Get();
+    const std::string trace = capture.finish();
+    EXPECT_TRUE(completed) << transport->GetLastError();
+    EXPECT_NE(trace.find("redirect to http://" + camera.address() + "/p/********/x\n"), std::string::npos) << trace;
+    for (const char* clear : {"a/b", "b%20c", "b c"})
+        EXPECT_EQ(trace.find(clear), std::string::npos) << clear << " in " << trace;
 }

@@ -158,14 +158,14 @@ bool command(const std::string& arguments)
     return exitCode == 0;
 }
 
-UniqueFd socketIn(const std::string& where, int type)
+UniqueFd socketIn(const std::string& where, int type, int family, int protocol)
 {
     // A thread of its own enters the namespace, so the test's own threads stay where they are.
     UniqueFd made;
     std::thread([&] {
         UniqueFd space(open(namespacePath(where).c_str(), O_RDONLY | O_CLOEXEC));
         if (space.valid() && setns(space.get(), CLONE_NEWNET) == 0)
-            made.reset(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+            made.reset(socket(family, type | SOCK_CLOEXEC, protocol));
     }).join();
     return made;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "utils/unique_fd.h"
 
 namespace lab {
@@ -60,8 +62,9 @@ std::vector<std::string> requestsSince(const std::string& camera, std::size_t si
 bool command(const std::string& arguments);
 
 // A socket made in one of the lab's network namespaces ("site", "nvr" or a camera's name); it
-// stays in that namespace's network whichever thread uses it. Invalid when that failed.
-UniqueFd socketIn(const std::string& where, int type);
+// stays in that namespace's network whichever thread uses it. Invalid when that failed. An IPv4
+// socket unless told otherwise (a packet socket sees every frame of the namespace's links).
+UniqueFd socketIn(const std::string& where, int type, int family = AF_INET, int protocol = 0);
 // A TCP listener on every address of that namespace, on the port.
 UniqueFd listenerIn(const std::string& where, uint16_t port);
 // Whether anybody has connected to the listener since the last call.

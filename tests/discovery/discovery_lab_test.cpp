@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,8 @@
 #include "support/stdout_capture.h"
 #include "discovery/discovery.h"
 #include "discovery/poe.h"
+#include "camera/camera_requests.h"
+#include "network/camera_network.h"
 #include "utils/unique_fd.h"
 
 namespace {
@@ -52,13 +55,22 @@ sockaddr_in loopback(uint16_t port)
 // reach it: replies sent from a camera's namespace arrive there as a camera's do.
 constexpr const char* kRecorderCameraSide = "192.168.1.1";
 
-sockaddr_in cameraSide(uint16_t port)
+// The recorder's address on the site network, eth0.
+constexpr const char* kRecorderSiteSide = "10.20.30.2";
+constexpr const char* kSite = "site";
+
+sockaddr_in recorderAt(const char* address, uint16_t port)
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
-    inet_pton(AF_INET, kRecorderCameraSide, &to.sin_addr);
+    inet_pton(AF_INET, address, &to.sin_addr);
     return to;
+}
+
+sockaddr_in cameraSide(uint16_t port)
+{
+    return recorderAt(kRecorderCameraSide, port);
 }
 
 // What the recorder's own side of the bridge hears on the request port: the broadcast itself.
@@ -184,7 +196,8 @@ const char* const kCameras[] = {lab::kFresh, lab::kDefault, lab::kUsers, lab::kO
 
 // Sends the datagrams in turn to the reply port from a thread of its own, one per interval, until
 // stopped or `limit` have gone: the test's traffic stays bounded whatever the scan does. From the
-// recorder over its loopback, or from a camera's namespace to the recorder's camera side.
+// recorder over its loopback, from a camera's namespace to the recorder's camera side, or from the
+// site ("site") to the recorder's eth0.
 class ReplySender {
 public:
     ReplySender(std::vector<std::string> datagrams, int limit, std::chrono::milliseconds interval,
@@ -194,7 +207,9 @@ public:
                                      : lab::socketIn(fromCamera, SOCK_DGRAM))
     {
         EXPECT_TRUE(socket_.valid());
-        const sockaddr_in to = fromCamera.empty() ? loopback(kReplyPort) : cameraSide(kReplyPort);
+        const sockaddr_in to = fromCamera.empty()   ? loopback(kReplyPort)
+                               : fromCamera == kSite ? recorderAt(kRecorderSiteSide, kReplyPort)
+                                                     : cameraSide(kReplyPort);
         worker_ = std::thread([this, limit, interval, to] {
             std::unique_lock<std::mutex> lock(mutex_);
             for (int i = 0; i < limit && !stopping_; ++i) {
@@ -432,7 +447,8 @@ TEST(LabDiscovery, CamerasAndCraftedDatagramsOnTheReplyPort)
         // A model that fills its field runs on over the mode byte into what follows.
         craftedReply("CR:AF:TE:D0:00:AA", "10.0.0.5", std::string(23, 'M') + "\x02" + "FW", 2),
     };
-    // A well-formed reply over the recorder's own loopback: not from the camera network.
+    // A well-formed reply over the recorder's own loopback: not from the camera network, so it
+    // never reaches the scan's sockets.
     const std::string fromLoopback = craftedReply("CR:AF:TE:D0:00:10", "192.168.1.77", "Crafted-Lo", 1);
     const Scan first = scan([&] {
         const sockaddr_in to = cameraSide(kReplyPort);
@@ -444,7 +460,7 @@ TEST(LabDiscovery, CamerasAndCraftedDatagramsOnTheReplyPort)
                sizeof self);
     });
     EXPECT_EQ(first.byMac.count("CR:AF:TE:D0:00:10"), 0u);
-    EXPECT_NE(first.trace.find("recv size=334\nreply not from the camera network: lo\n"), std::string::npos);
+    EXPECT_EQ(first.trace.find("reply not from the camera network"), std::string::npos) << first.trace;
 
     const std::map<std::string, Decoded> expectedCrafted = {
         {"CR:AF:TE:D0:00:00", {"Crafted-Static", "Not Connected", "Static", "10.0.0.1", "Unknown"}},
@@ -531,7 +547,8 @@ TEST(LabDiscovery, EndlessRepliesEndTheScanAtItsTimeLimit)
             << camera;
 }
 
-// A flood of stray datagrams ends the scan once it has read 256 of them, long before the flood ends.
+// A flood of stray datagrams on the camera network ends the scan once it has read 256 of them,
+// long before the flood ends.
 TEST(LabDiscovery, FloodOfStraysEndsTheScanAtItsDatagramLimit)
 {
     ASSERT_TRUE(lab::waitAllReady());
@@ -539,7 +556,7 @@ TEST(LabDiscovery, FloodOfStraysEndsTheScanAtItsDatagramLimit)
     std::optional<ReplySender> sender;
     const Scan flooded = scan([&] {
         sender.emplace(std::vector<std::string>{std::string(100, 's'), std::string(kMessage + 1, 'b')}, kFlood,
-                       std::chrono::milliseconds(5));
+                       std::chrono::milliseconds(5), lab::kDefault);
     });
     const int sentDuringScan = sender->sent();
     sender->stop();
@@ -547,4 +564,80 @@ TEST(LabDiscovery, FloodOfStraysEndsTheScanAtItsDatagramLimit)
     EXPECT_EQ(datagramsRead(flooded.trace), 256);
     EXPECT_TRUE(endsWith(flooded.trace, "discovery listening limit reached\n")) << flooded.trace.size();
     EXPECT_LT(sentDuringScan, kFlood) << "the scan ended before the flood did";
+}
+
+// A host of the site network sending well-formed replies to eth0's reply port all through the scan:
+// none reaches the scan, so the scan ends 4 s after the cameras' last reply, with every camera.
+TEST(LabDiscovery, SiteFloodOnEth0NeitherHoldsNorEmptiesTheScan)
+{
+    ASSERT_TRUE(lab::waitAllReady());
+    constexpr int kFlood = 4000;
+    constexpr double kQuietSeconds = 4;
+    constexpr double kSlackSeconds = 3;
+    std::optional<ReplySender> sender;
+    const auto start = std::chrono::steady_clock::now();
+    const Scan flooded = scan([&] {
+        sender.emplace(std::vector<std::string>{craftedReply("02:4C:41:42:5E:01", "10.20.30.1", "LAB-SITE", 1)},
+                       kFlood, std::chrono::milliseconds(5), kSite);
+    });
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int sentDuringScan = sender->sent();
+    sender->stop();
+
+    EXPECT_GT(sentDuringScan, 256) << "more than the scan's budget arrived at eth0";
+    EXPECT_EQ(flooded.byMac.count("02:4C:41:42:5E:01"), 0u);
+    EXPECT_EQ(flooded.trace.find("discovery listening limit reached"), std::string::npos) << flooded.trace;
+    EXPECT_EQ(flooded.trace.find("reply not from the camera network"), std::string::npos) << flooded.trace;
+    EXPECT_EQ(datagramsRead(flooded.trace), static_cast<int>(std::size(kCameras)))
+        << "only the cameras' replies were read (one of them a byte short)";
+    for (const char* camera : kCameras)
+        EXPECT_EQ(flooded.byMac.count(lab::state(camera, "s[\"mac\"]")), std::string(camera) == lab::kOkLine ? 0u : 1u)
+            << camera;
+    // The cameras answer within a second of the broadcast.
+    EXPECT_GE(took, kQuietSeconds);
+    EXPECT_LT(took, 1 + kQuietSeconds + kSlackSeconds);
+}
+
+// eth1 re-addressed after start-up: read again, the camera network is the new one, and a camera
+// of the old one is no longer asked; without an address there is no camera network at all.
+TEST(LabCameraNetwork, ReadAgainAfterEth1IsReaddressedOrLosesItsAddress)
+{
+    ASSERT_TRUE(lab::waitAllReady());
+    struct Restore {
+        ~Restore()
+        {
+            lab::command("eth1 192.168.1.1/24");
+            StdoutCapture quiet;
+            rereadCameraNetwork();
+        }
+    } restore;
+    const std::string camera = lab::address(lab::kDefault);
+    struct Case {
+        const char* eth1;
+        const char* changed;
+        const char* broadcast;
+    };
+    const Case cases[] = {
+        {"10.77.0.1/24", "camera network changed: eth1 192.168.1.1 (192.168.1.0/24) -> 10.77.0.1 (10.77.0.0/24)\n",
+         "10.77.0.255"},
+        {"none", "camera network changed: eth1 10.77.0.1 (10.77.0.0/24) -> no address\n", ""},
+        {"192.168.1.1/24", "camera network changed: eth1 no address -> 192.168.1.1 (192.168.1.0/24)\n",
+         "192.168.1.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eth1);
+        ASSERT_TRUE(lab::command(std::string("eth1 ") + c.eth1));
+        StdoutCapture capture;
+        EXPECT_TRUE(rereadCameraNetwork());
+        EXPECT_FALSE(rereadCameraNetwork()) << "unchanged since";
+        const PreparedRequest request = prepareStatusCheck(camera);
+        const std::string trace = capture.finish();
+        EXPECT_EQ(trace.rfind(c.changed, 0), 0u) << trace;
+        EXPECT_EQ(cameraNetwork().broadcast, c.broadcast);
+        const bool inside = std::string(c.eth1) == "192.168.1.1/24";
+        EXPECT_EQ(placeOf(camera, cameraNetwork()) == CameraPlace::Inside, inside);
+        EXPECT_EQ(request.transport != nullptr, inside);
+        EXPECT_EQ(trace.find("not on the camera network, nothing sent: " + camera + "\n") != std::string::npos, !inside)
+            << trace;
+    }
 }

@@ -59,16 +59,20 @@ protected:
         home_.reset(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC));
         ASSERT_TRUE(home_.valid());
         ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "needs root";
+        // The sockets are bound to the camera interface: here the namespace's loopback.
+        useCameraNetwork(CameraNetwork{"lo", "127.0.0.1", "255.0.0.0"});
     }
     void TearDown() override
     {
         Discovery().CloseSocket();
+        useCameraNetwork(networkBefore_);
         if (home_.valid()) {
             EXPECT_EQ(setns(home_.get(), CLONE_NEWNET), 0);
         }
     }
 
 private:
+    const CameraNetwork networkBefore_ = cameraNetwork();
     UniqueFd home_;
 };
 
@@ -152,33 +156,85 @@ TEST(DiscoveryWithoutSockets, NoRequestLeavesAndTheFailureIsTracedOnce)
     EXPECT_FALSE(datagramWaiting(requests.get())) << "a request left on a half-opened pair";
 }
 
-// Only a reply that arrived on the camera interface counts. Here the loopback is the camera
-// network ("lo"), or the camera interface is one the namespace does not have.
+// Both sockets are bound to the camera interface: a reply there counts; with a camera interface
+// the namespace does not have, no socket opens and no request leaves. Here the loopback is the
+// camera network ("lo"), or the camera interface is one the namespace does not have.
 TEST(DiscoveryArrival, OnlyRepliesOnTheCameraInterfaceCount)
 {
     struct Case {
         const char* interfaceName;
-        bool listed;
+        bool opened;
     };
-    for (const Case& c : {Case{"lo", true}, Case{"eth1", false}}) {
+    for (const Case& c : {Case{"lo", true}, Case{"eth1", false}, Case{"", false}}) {
         SCOPED_TRACE(c.interfaceName);
         PrivateLoopback loopback;
         ASSERT_TRUE(loopback.ready()) << "needs root";
         useCameraNetwork(CameraNetwork{c.interfaceName, "127.0.0.254", "255.0.0.0"});
+        const UniqueFd requests = boundUdp(kRequestPort);
+        ASSERT_TRUE(requests.valid());
 
         Discovery discovery;
         StdoutCapture capture;
-        ASSERT_TRUE(discovery.SendBroadcastPacket("127.255.255.255"));
-        sendToLoopback(cameraReply("02:56:4C:00:00:09", "127.0.0.9"), kReplyPort);
+        const bool sent = discovery.SendBroadcastPacket("127.255.255.255");
         std::string model, status, mode, ip, mac, firmware;
-        const bool received = discovery.ReceiveDiscoveryMessage(model, status, mode, ip, mac, firmware);
+        bool received = false;
+        if (sent) {
+            sendToLoopback(cameraReply("02:56:4C:00:00:09", "127.0.0.9"), kReplyPort);
+            received = discovery.ReceiveDiscoveryMessage(model, status, mode, ip, mac, firmware);
+        }
         discovery.CloseSocket();
         const std::string trace = capture.finish();
 
-        EXPECT_EQ(received, c.listed);
-        EXPECT_EQ(mac, c.listed ? "02:56:4C:00:00:09" : "");
-        EXPECT_EQ(trace.find("reply not from the camera network: lo\n") != std::string::npos, !c.listed) << trace;
+        EXPECT_EQ(sent, c.opened);
+        EXPECT_EQ(received, c.opened);
+        EXPECT_EQ(mac, c.opened ? "02:56:4C:00:00:09" : "");
+        EXPECT_EQ(datagramWaiting(requests.get()), c.opened) << "the request left only where bound";
+        if (!c.opened) {
+            EXPECT_NE(trace.find("open socket error: No such device\n"), std::string::npos) << trace;
+        }
     }
+}
+
+// A host of another interface sending to the reply port all through the scan: its datagrams never
+// reach the scan, so they neither restart its quiet nor spend its budget. The camera interface is
+// a link of its own here, the datagrams arrive on the loopback.
+TEST(DiscoveryArrival, DatagramsOfAnotherInterfaceNeitherRestartTheQuietNorCount)
+{
+    PrivateLoopback loopback;
+    ASSERT_TRUE(loopback.ready()) << "needs root";
+    int exitCode = 0;
+    Utils::execCommand("ip link add eth1 type veth peer name eth1-peer && ip addr add 10.9.0.1/24 dev eth1 && "
+                       "ip link set eth1 up && ip link set eth1-peer up",
+                       exitCode);
+    ASSERT_EQ(exitCode, 0);
+    useCameraNetwork(CameraNetwork{"eth1", "10.9.0.1", "255.255.255.0"});
+
+    Discovery discovery;
+    StdoutCapture capture;
+    ASSERT_TRUE(discovery.SendBroadcastPacket("10.9.0.255"));
+    const std::string stranger = cameraReply("02:56:4C:00:00:0F", "10.9.0.15");
+    int sent = 0;
+    sigc::connection flood = Glib::signal_timeout().connect(
+        [&] {
+            for (int i = 0; i < 20; ++i, ++sent)
+                sendToLoopback(stranger, kReplyPort);
+            return true;
+        },
+        100);
+    const auto start = std::chrono::steady_clock::now();
+    std::string model, status, mode, ip, mac, firmware;
+    const bool received = discovery.ReceiveDiscoveryMessage(model, status, mode, ip, mac, firmware);
+    const auto took = std::chrono::steady_clock::now() - start;
+    flood.disconnect();
+    discovery.CloseSocket();
+    const std::string trace = capture.finish();
+
+    EXPECT_FALSE(received);
+    EXPECT_GT(sent, 256) << "more than the scan's budget was sent";
+    EXPECT_EQ(trace.find("recv size=334"), std::string::npos) << "no datagram was read: " << trace;
+    EXPECT_EQ(trace.find("reply not from the camera network"), std::string::npos) << trace;
+    EXPECT_GE(took, std::chrono::milliseconds(3900));
+    EXPECT_LT(took, std::chrono::milliseconds(6000)) << "the 4 s of silence ended the wait";
 }
 
 // The waits for replies run the main loop: a reply that only a main-loop source sends still

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "camera/camera_answers.h"
-#include "camera/curlobject.h"
 #include "camera/key_value.h"
+#include "camera/percent_encoding.h"
 #include "camera/trace_mask.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"

@@ -1,6 +1,9 @@
 #include "camera/password_panel.h"
 
 #include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/camera_work.h"
 #include "app/process_objects.h"
@@ -23,9 +26,11 @@ void showMessage(const char* text, const char* colour)
 // What one camera is asked: its interface with the row's credentials, its status, then, for a
 // factory-new camera, its first password without credentials, or else, when the credentials
 // still work, the change of the row's account. A refused new password sends no third request.
+// bufferTraced tells whether the interface view's answer was traced while the camera was asked;
+// a camera asked nothing after it gave no answer, or cancelled before, is traced afterwards.
 RequestSequence passwordSequence(const Glib::ustring& address, const Glib::ustring& user,
                                  const Glib::ustring& stored, const std::string& password,
-                                 const std::string& confirmation)
+                                 const std::string& confirmation, const std::shared_ptr<bool>& bufferTraced)
 {
     return {
         [=](const std::vector<corvexPacket>&) -> std::optional<PreparedRequest> {
@@ -34,6 +39,7 @@ RequestSequence passwordSequence(const Glib::ustring& address, const Glib::ustri
         [=](const std::vector<corvexPacket>& answers) -> std::optional<PreparedRequest> {
             std::cout << "BUFFER CHANGE PWD: " << maskPasswords(answers.at(0).body, {stored.raw()})
                       << std::endl;
+            *bufferTraced = true;
             return prepareStatusCheck(address.raw());
         },
         [=](const std::vector<corvexPacket>& answers) -> std::optional<PreparedRequest> {
@@ -102,19 +108,27 @@ void on_button_change_password_clicked()
     entry_camPW1->set_text("");
     entry_camPW2->set_text("");
 
+    // The rows of the list keep their iterators while they are listed; a row removed meanwhile is
+    // never handed back.
+    std::vector<std::pair<Gtk::TreeModel::iterator, std::shared_ptr<bool>>> bufferTraced;
     askSelectedCameras(
         [&](const Gtk::TreeModel::Row& row) {
+            bufferTraced.emplace_back(row, std::make_shared<bool>(false));
             return passwordSequence(row[m_CameraColumns.IP], row[m_CameraColumns.Username],
-                                    row[m_CameraColumns.pw], password, confirmation);
+                                    row[m_CameraColumns.pw], password, confirmation, bufferTraced.back().second);
         },
         [&](Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers) {
+            for (const auto& [asked, traced] : bufferTraced)
+                if (asked == row && !*traced)
+                    std::cout << "BUFFER CHANGE PWD: " << std::endl;  // no answer to show
             if (answers.size() < 3)
-                return;  // the new password was refused, or the credentials no longer work
+                return;  // no answer, the new password was refused, or the credentials no longer work
             if (statusOf(answers.at(1)) == "Need Password")
                 applyInitialPassword(row, answers.at(2), password);
             else
                 applyChangedPassword(row, answers.at(2), password);
-        });
+        },
+        CancelledRows::AsUnanswered);
 }
 
 bool on_button_change_password_focus_out_event(GdkEventFocus* /*event*/)

@@ -75,13 +75,15 @@ void holdInput(GdkEvent* event, gpointer /*data*/)
 }
 
 // A widget that saw the press which began the wait never sees its release, held meanwhile: a
-// grab taken by another window and given back makes every widget of the main window drop the
-// press in progress (the list its drag and rubber band), so nothing goes on from it.
+// grab taken by a window of its own and given back makes every widget drop the press in progress
+// (the list its drag and rubber band, a button its pressed look), so nothing goes on from it.
 void dropPressesInProgress()
 {
-    GtkWidget* other = GTK_WIDGET(dialog_asking->gobj());
-    gtk_grab_add(other);
-    gtk_grab_remove(other);
+    // Never shown; in the default group, as every window of the program.
+    static GtkWidget* const grabber = GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_POPUP)));
+    gtk_widget_realize(grabber);
+    gtk_grab_add(grabber);
+    gtk_grab_remove(grabber);
 }
 
 // The toolkit's own handling, as it is when nothing is asked.

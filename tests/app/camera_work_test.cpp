@@ -332,16 +332,6 @@ protected:
     CannedHttpServer refusing_{kRefusing, CannedHttpServer::kWebPort, kOtherCamera};
 };
 
-// The one real pointer, through the display server (XTest), as a finger presses.
-void xdotool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    int status = 0;
-    Glib::spawn_sync("", command, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
-    EXPECT_EQ(status, 0) << "xdotool";
-}
-
 // The middle of the row on the screen.
 std::vector<std::string> onScreen(int index)
 {
@@ -504,4 +494,53 @@ TEST_F(CameraListDuringAWait, AnAnswerForARemovedRowChangesNoOtherRow)
     }
     EXPECT_NE(trace.find("no longer listed, answer dropped: " + accepting.address() + "\n"), std::string::npos)
         << trace;
+}
+
+// A password change traces the interface view of every camera it asks, with an empty body where
+// the camera gave none, whether it closed without a word or was cancelled; its row stays as it was.
+TEST_F(CameraWork, PasswordChangeTracesEveryCameraItAsked)
+{
+    CannedHttpServer closing(std::string(), CannedHttpServer::kWebPort, kQuickCamera);
+    SilentPeer silent(kSilentCamera);
+    struct Case {
+        const char* peer;
+        std::string address;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"closes without a word", closing.address(), false},
+                          Case{"never answers, cancelled", silent.address(), true}}) {
+        SCOPED_TRACE(c.peer);
+        refTreeSelection->unselect_all();
+        m_camRefTreeModel->clear();
+        Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
+        row[m_CameraColumns.IP] = c.address;
+        row[m_CameraColumns.Username] = "admin";
+        row[m_CameraColumns.pw] = "7395";
+        row[m_CameraColumns.status] = "Connected";
+        row[m_CameraColumns.Mode] = "DHCP";
+        // The silent camera's selection and password change are each cancelled once asked.
+        sigc::connection cancelling = Glib::signal_timeout().connect(
+            [] {
+                if (askingCameras())
+                    cancelAskingCameras();
+                return true;
+            },
+            20);
+        StdoutCapture capture;
+        refTreeSelection->select(row);
+        capture.finish();
+        StdoutCapture change;
+        entry_camPW1->set_text("New-Pass-42");
+        entry_camPW2->set_text("New-Pass-42");
+        button_change_password->clicked();
+        const std::string trace = change.finish();
+        cancelling.disconnect();
+
+        EXPECT_NE(trace.find("BUFFER CHANGE PWD: \n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("BUFFER CHANGE PWD: "), trace.rfind("BUFFER CHANGE PWD: ")) << "traced once";
+        EXPECT_EQ(trace.find("cancelled, not answered: " + c.address) != std::string::npos, c.cancelled) << trace;
+        EXPECT_EQ(trace.find("pw_init.cgi"), std::string::npos) << "asked on after no answer";
+        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.status]), "Connected");
+        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.pw]), "7395");
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/widgets.h"
 
@@ -27,3 +29,9 @@ bool run_until(const std::function<bool()>& condition,
 // returns. Gives up after the deadline by hiding the dialog, so a test never hangs.
 void answer_dialog_when_shown(Gtk::Dialog* dialog, Gtk::Button* button,
                               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Runs xdotool with the arguments: the display server's own input (XTest), as a finger presses.
+void xdotool(const std::vector<std::string>& arguments);
+// Clicks the middle of the widget through the display server, and waits until the window has
+// taken the click (whatever it starts runs inside this call).
+void clickOnScreen(Gtk::Widget& widget);

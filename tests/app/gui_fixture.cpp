@@ -72,3 +72,68 @@ void clickOnScreen(Gtk::Widget& widget)
     gdk_display_sync(gdk_display_get_default());
     pump_events();
 }
+
+void deliver(GdkEventType type, GdkWindow* window, double x, double y, guint state)
+{
+    GdkEvent* event = gdk_event_new(type);
+    event->any.window = GDK_WINDOW(g_object_ref(window));
+    event->any.send_event = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    switch (type) {
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+        event->key.keyval = GDK_KEY_Escape;
+        event->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+        break;
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+        event->button.button = 1;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.x = x;
+        event->button.y = y;
+        event->button.x_root = originX + x;
+        event->button.y_root = originY + y;
+        event->button.state = state;
+        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        break;
+    case GDK_MOTION_NOTIFY:
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.x_root = originX + x;
+        event->motion.y_root = originY + y;
+        event->motion.state = state;
+        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        break;
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+        // One finger's sequence; any pointer that is not null names it.
+        event->touch.sequence = reinterpret_cast<GdkEventSequence*>(1);
+        event->touch.time = GDK_CURRENT_TIME;
+        event->touch.x = x;
+        event->touch.y = y;
+        event->touch.x_root = originX + x;
+        event->touch.y_root = originY + y;
+        event->touch.emulating_pointer = TRUE;
+        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        break;
+    case GDK_SCROLL:
+        event->scroll.direction = GDK_SCROLL_DOWN;
+        event->scroll.time = GDK_CURRENT_TIME;
+        event->scroll.x = x;
+        event->scroll.y = y;
+        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        break;
+    default:
+        break;
+    }
+    gdk_event_set_source_device(event, gdk_event_get_device(event));
+    gdk_event_put(event);
+    gdk_event_free(event);
+}

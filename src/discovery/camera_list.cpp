@@ -82,7 +82,8 @@ void addCameraRow(unsigned int number, const std::string& model, const std::stri
         return;
     }
     row[m_CameraColumns.status] = "Not Connected";
-    pendingProbes.push_back({Gtk::TreeRowReference(m_camRefTreeModel, m_camRefTreeModel->get_path(added)), address});
+    pendingProbes.push_back(
+        {Gtk::TreeRowReference(m_camRefTreeModel, m_camRefTreeModel->get_path(added)), address});
 }
 
 }  // namespace

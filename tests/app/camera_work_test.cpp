@@ -11,6 +11,7 @@
 #include "app/camera_work.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
+#include "app/loopback_window_fixture.h"
 #include "app/process_objects.h"
 #include "camera/canned_http_server.h"
 #include "network/NetworkConfig.h"
@@ -47,22 +48,7 @@ void PrintTo(const EndCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CameraWork : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(loopback_.ready()) << "needs root";
-        GuiTest::SetUp();
-        connect_handlers(nc_);
-        window_main->show();
-        run_until([] { return window_main->get_mapped(); });
-    }
-    void TearDown() override { window_main->hide(); }
-
-private:
-    PrivateLoopback loopback_;
-    NetworkConfig nc_{"eth1", "eth0"};
-};
+class CameraWork : public LoopbackWindowTest {};
 
 class CameraWorkEnd : public CameraWork, public testing::WithParamInterface<EndCase> {};
 

@@ -73,6 +73,21 @@ void clickOnScreen(Gtk::Widget& widget)
     pump_events();
 }
 
+namespace {
+
+// Where and when a pointer's or a finger's event happens; every such event has these fields.
+template <typename Event>
+void place(Event& event, double x, double y, int originX, int originY)
+{
+    event.time = GDK_CURRENT_TIME;
+    event.x = x;
+    event.y = y;
+    event.x_root = originX + x;
+    event.y_root = originY + y;
+}
+
+}  // namespace
+
 void deliver(GdkEventType type, GdkWindow* window, double x, double y, guint state)
 {
     GdkEvent* event = gdk_event_new(type);
@@ -82,6 +97,7 @@ void deliver(GdkEventType type, GdkWindow* window, double x, double y, guint sta
     int originX = 0;
     int originY = 0;
     gdk_window_get_origin(window, &originX, &originY);
+    GdkDevice* pointer = gdk_seat_get_pointer(seat);
     switch (type) {
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
@@ -92,48 +108,35 @@ void deliver(GdkEventType type, GdkWindow* window, double x, double y, guint sta
     case GDK_BUTTON_PRESS:
     case GDK_2BUTTON_PRESS:
     case GDK_BUTTON_RELEASE:
+        place(event->button, x, y, originX, originY);
         event->button.button = 1;
-        event->button.time = GDK_CURRENT_TIME;
-        event->button.x = x;
-        event->button.y = y;
-        event->button.x_root = originX + x;
-        event->button.y_root = originY + y;
         event->button.state = state;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        gdk_event_set_device(event, pointer);
         break;
     case GDK_MOTION_NOTIFY:
-        event->motion.time = GDK_CURRENT_TIME;
-        event->motion.x = x;
-        event->motion.y = y;
-        event->motion.x_root = originX + x;
-        event->motion.y_root = originY + y;
+        place(event->motion, x, y, originX, originY);
         event->motion.state = state;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        gdk_event_set_device(event, pointer);
         break;
     case GDK_TOUCH_BEGIN:
     case GDK_TOUCH_UPDATE:
     case GDK_TOUCH_END:
+        place(event->touch, x, y, originX, originY);
         // One finger's sequence; any pointer that is not null names it.
         event->touch.sequence = reinterpret_cast<GdkEventSequence*>(1);
-        event->touch.time = GDK_CURRENT_TIME;
-        event->touch.x = x;
-        event->touch.y = y;
-        event->touch.x_root = originX + x;
-        event->touch.y_root = originY + y;
         event->touch.emulating_pointer = TRUE;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        gdk_event_set_device(event, pointer);
         break;
     case GDK_SCROLL:
+        place(event->scroll, x, y, originX, originY);
         event->scroll.direction = GDK_SCROLL_DOWN;
-        event->scroll.time = GDK_CURRENT_TIME;
-        event->scroll.x = x;
-        event->scroll.y = y;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+        gdk_event_set_device(event, pointer);
         break;
     default:
         break;
     }
-    gdk_event_set_source_device(event, gdk_event_get_device(event));
+    if (GdkDevice* device = gdk_event_get_device(event))
+        gdk_event_set_source_device(event, device);
     gdk_event_put(event);
     gdk_event_free(event);
 }

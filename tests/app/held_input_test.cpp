@@ -12,6 +12,7 @@
 #include "app/camera_work.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
+#include "app/loopback_window_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "camera/canned_http_server.h"
@@ -52,14 +53,11 @@ std::vector<std::string> selectedRows()
 
 // The camera page's list with four connected cameras: the first never answers, the others refuse
 // the login at once.
-class CameraListDuringAWait : public GuiTest {
+class CameraListDuringAWait : public LoopbackWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(loopback_.ready()) << "needs root";
-        GuiTest::SetUp();
-        connect_handlers(nc_);
-        window_main->show();
+        LoopbackWindowTest::SetUp();
         stack_main->set_visible_child(*stack_main->get_children().at(kCameraPage));
         for (int i = 0; i < kListRows; ++i) {
             Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
@@ -73,10 +71,6 @@ protected:
         ASSERT_TRUE(run_until([] { return m_TreeView->get_mapped() && rowArea(kListRows - 1).get_width() > 0; }));
     }
 
-    void TearDown() override { window_main->hide(); }
-
-    PrivateLoopback loopback_;
-    NetworkConfig nc_{"eth1", "eth0"};
     SilentPeer silent_{kSilentCamera};
     CannedHttpServer refusing_{kRefusing, CannedHttpServer::kWebPort, kOtherCamera};
 };

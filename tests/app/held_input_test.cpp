@@ -232,7 +232,8 @@ TEST_F(CameraListDuringAWait, AnAnswerForARemovedRowChangesNoOtherRow)
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {
         SCOPED_TRACE(Glib::ustring(row[m_CameraColumns.IP]).raw());
         EXPECT_EQ(Glib::ustring(row[m_CameraColumns.Username]), "admin");
-        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.pw]), "7395");
+        // Compared, not printed: a password stays out of the test's output.
+        EXPECT_TRUE(Glib::ustring(row[m_CameraColumns.pw]) == "7395") << "another login stored in the row";
         EXPECT_EQ(Glib::ustring(row[m_CameraColumns.Firmware]), "");
     }
     EXPECT_NE(trace.find("no longer listed, answer dropped: " + accepting.address() + "\n"), std::string::npos)

@@ -31,18 +31,30 @@ bool inAskingDialog(GdkWindow* window)
     return window != nullptr && own != nullptr && gdk_window_get_toplevel(window) == own;
 }
 
-// What the installer starts an operation with: a press of a button, a key, a finger, a wheel.
-// Releases and motion still go through, so a press that began the wait (a row's selection
-// runs on the press) ends as usual in its widget.
-bool startsSomething(const GdkEvent* event)
+// What the installer's devices send: presses, releases, motion, keys, fingers, wheels, pads.
+// All of it is held, not only what starts something: a drag that began before the wait would
+// otherwise go on selecting rows, and a second pointer or finger could press meanwhile.
+bool fromTheInstaller(const GdkEvent* event)
 {
     switch (event->type) {
     case GDK_BUTTON_PRESS:
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_MOTION_NOTIFY:
     case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
     case GDK_SCROLL:
     case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+    case GDK_TOUCHPAD_SWIPE:
+    case GDK_TOUCHPAD_PINCH:
+    case GDK_PAD_BUTTON_PRESS:
+    case GDK_PAD_BUTTON_RELEASE:
+    case GDK_PAD_RING:
+    case GDK_PAD_STRIP:
     case GDK_DELETE:
         return true;
     default:
@@ -50,11 +62,11 @@ bool startsSomething(const GdkEvent* event)
     }
 }
 
-// While the input is held, only the progress dialog takes what starts something; Escape
+// While the input is held, only the progress dialog takes the installer's input; Escape
 // anywhere and the window's close request are its Cancel.
 void holdInput(GdkEvent* event, gpointer /*data*/)
 {
-    if (!startsSomething(event) || inAskingDialog(event->any.window)) {
+    if (!fromTheInstaller(event) || inAskingDialog(event->any.window)) {
         gtk_main_do_event(event);
         return;
     }
@@ -62,6 +74,18 @@ void holdInput(GdkEvent* event, gpointer /*data*/)
     const bool escape = event->type == GDK_KEY_PRESS && event->key.keyval == GDK_KEY_Escape;
     if (closeRequest || escape)
         cancelAskingCameras();
+}
+
+// A widget that saw the press which began the wait never sees its release, held meanwhile: a
+// grab taken by a window of its own and given back makes every widget drop the press in progress
+// (the list its drag and rubber band, a button its pressed look), so nothing goes on from it.
+void dropPressesInProgress()
+{
+    // Never shown; in the default group, as every window of the program.
+    static GtkWidget* const grabber = GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_POPUP)));
+    gtk_widget_realize(grabber);
+    gtk_grab_add(grabber);
+    gtk_grab_remove(grabber);
 }
 
 // The toolkit's own handling, as it is when nothing is asked.
@@ -74,16 +98,19 @@ void toolkitHandles(GdkEvent* event, gpointer /*data*/)
 
 HeldInput::HeldInput()
 {
-    // Not a grab: a grab would also take the release of the press that began the wait, and
-    // the list that saw the press would wait for its release for ever.
+    // A filter on every event rather than a grab: Escape and the close request anywhere are Cancel.
     if (holds++ == 0)
         gdk_event_handler_set(&holdInput, nullptr, nullptr);
 }
 
 HeldInput::~HeldInput()
 {
-    if (--holds == 0)
-        gdk_event_handler_set(&toolkitHandles, nullptr, nullptr);
+    if (--holds != 0)
+        return;
+    gdk_event_handler_set(&toolkitHandles, nullptr, nullptr);
+    // After the handler that began the wait has returned (it may still be inside that press),
+    // and before any event that follows.
+    Glib::signal_idle().connect_once(&dropPressesInProgress, Glib::PRIORITY_HIGH);
 }
 
 bool askingCameras()
@@ -153,22 +180,37 @@ bool traceAnswered(RequestBatch& batch, std::size_t index, const Glib::ustring& 
     return false;
 }
 
-std::vector<Gtk::TreeModel::Path> askSelectedCameras(
+std::vector<Gtk::TreeRowReference> askSelectedCameras(
     const std::function<RequestSequence(const Gtk::TreeModel::Row& row)>& ask,
-    const std::function<void(Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers)>& apply)
+    const std::function<void(Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers)>& apply,
+    CancelledRows cancelledRows)
 {
-    const std::vector<Gtk::TreeModel::Path> selected = refTreeSelection->get_selected_rows();
+    // The rows are held by reference, not by path: whatever leaves the list meanwhile, an answer
+    // reaches only the row of the camera it came from, and a row removed takes none.
+    std::vector<Gtk::TreeRowReference> selected;
+    std::vector<Glib::ustring> addresses;
     std::vector<RequestSequence> sequences;
-    for (const Gtk::TreeModel::Path& path : selected)
-        sequences.push_back(ask(*m_camRefTreeModel->get_iter(path)));
+    for (const Gtk::TreeModel::Path& path : refTreeSelection->get_selected_rows()) {
+        const Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(path);
+        selected.emplace_back(m_camRefTreeModel, path);
+        addresses.push_back(row[m_CameraColumns.IP]);
+        sequences.push_back(ask(row));
+    }
     RequestBatch batch(std::move(sequences));
     askCameras(batch);
-    std::vector<Gtk::TreeModel::Path> unanswered;
+    std::vector<Gtk::TreeRowReference> unanswered;
     for (std::size_t i = 0; i < selected.size(); ++i) {
-        Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(selected[i]);
-        if (traceAnswered(batch, i, row[m_CameraColumns.IP]))
+        const bool answered = traceAnswered(batch, i, addresses[i]);
+        if (!selected[i].is_valid()) {
+            std::cout << "no longer listed, answer dropped: " << addresses[i] << std::endl;
+            continue;
+        }
+        Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(selected[i].get_path());
+        if (answered)
             apply(row, batch.answers(i));
-        if (!batch.answered(i) || batch.unanswered(i))
+        else if (cancelledRows == CancelledRows::AsUnanswered)
+            apply(row, {});
+        if (!answered || batch.unanswered(i))
             unanswered.push_back(selected[i]);
     }
     return unanswered;

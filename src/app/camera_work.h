@@ -7,6 +7,7 @@
 #include <glibmm/ustring.h>
 
 #include <gtkmm/treemodel.h>
+#include <gtkmm/treerowreference.h>
 
 #include <cstddef>
 #include <functional>
@@ -34,13 +35,19 @@ bool askCameras(RequestBatch& batch);
 // was cancelled and returns false, so the row keeps its earlier contents.
 bool traceAnswered(RequestBatch& batch, std::size_t index, const Glib::ustring& address);
 
+// What becomes of the row of a camera cancelled before it answered: it keeps what it showed, or
+// it is handed to `apply` with no answers, as a camera that did not answer.
+enum class CancelledRows { KeepAsTheyWere, AsUnanswered };
+
 // Asks every selected camera side by side what `ask` makes of its row, then hands each camera
 // that answered to `apply` with its answers, in list order; a cancelled camera's row stays as it
-// was. Returns the rows whose camera gave no answer (cancelled, or its request failed without one),
-// so that what follows need not ask them again.
-std::vector<Gtk::TreeModel::Path> askSelectedCameras(const std::function<RequestSequence(const Gtk::TreeModel::Row& row)>& ask,
-                        const std::function<void(Gtk::TreeModel::Row& row,
-                                                 const std::vector<corvexPacket>& answers)>& apply);
+// was, or counts as not answered. A row that left the list meanwhile takes nothing. Returns the
+// rows whose camera gave no answer (cancelled, or its request failed without one), so that what
+// follows need not ask them again.
+std::vector<Gtk::TreeRowReference> askSelectedCameras(
+    const std::function<RequestSequence(const Gtk::TreeModel::Row& row)>& ask,
+    const std::function<void(Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers)>& apply,
+    CancelledRows cancelledRows = CancelledRows::KeepAsTheyWere);
 
 // Cameras are being asked right now.
 bool askingCameras();

@@ -79,9 +79,11 @@ corvexPacket finishRequest(const PreparedRequest& request, bool completed)
         packet.code = request.transport->GetResponseCode();
         std::cout << "/////////////header/////////: " << packet.code << std::endl;
         std::cout << "readbuf: " << maskPasswords(packet.body, request.passwords) << std::endl;
-    } else if (request.transport && request.failureTrace != nullptr) {
-        // The transport has traced why, masked.
-        std::cout << request.failureTrace << packet.code << std::endl;
+    } else if (request.transport) {
+        if (request.failureTrace != nullptr)
+            std::cout << request.failureTrace << packet.code << std::endl;
+        // The transport traced why once; here it stands again on a line of its own, as masked.
+        std::cout << request.transport->GetLastError() << std::endl;
     }
     if (request.transport && request.endTrace != nullptr)
         std::cout << request.endTrace << std::endl;

@@ -1,7 +1,9 @@
 #include "camera/password_panel.h"
 
 #include <iostream>
-#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/camera_work.h"
 #include "app/process_objects.h"
@@ -27,9 +29,11 @@ void showMessage(const char* text, const char* colour)
 // What one camera is asked: its interface with the row's credentials, its status, then, for a
 // factory-new camera, its first password without credentials, or else, when the credentials
 // still work, the change of the row's account. A refused new password sends no third request.
+// bufferTraced tells whether the interface view's answer was traced while the camera was asked;
+// a camera asked nothing after it gave no answer, or cancelled before, is traced afterwards.
 RequestSequence passwordSequence(const Glib::ustring& address, const Glib::ustring& user,
                                  const Glib::ustring& stored, const std::string& password,
-                                 const std::string& confirmation)
+                                 const std::string& confirmation, const std::shared_ptr<bool>& bufferTraced)
 {
     return {
         [=](const std::vector<corvexPacket>&) -> std::optional<PreparedRequest> {
@@ -38,6 +42,7 @@ RequestSequence passwordSequence(const Glib::ustring& address, const Glib::ustri
         [=](const std::vector<corvexPacket>& answers) -> std::optional<PreparedRequest> {
             std::cout << "BUFFER CHANGE PWD: " << maskPasswords(answers.at(0).body, {stored.raw()})
                       << std::endl;
+            *bufferTraced = true;
             return prepareStatusCheck(address.raw());
         },
         [=](const std::vector<corvexPacket>& answers) -> std::optional<PreparedRequest> {
@@ -113,15 +118,32 @@ void on_button_change_password_clicked()
     entry_camPW1->set_text("");
     entry_camPW2->set_text("");
 
-    // Every selected camera is reported, in list order; one the installer cancelled is not applied.
-    const std::vector<Gtk::TreeModel::Path> selected = refTreeSelection->get_selected_rows();
-    std::map<std::string, PasswordOutcome> outcomes;
+    // Every selected camera is reported, in list order. The rows keep their iterators while they
+    // are listed; a row removed meanwhile is never handed back.
+    struct Asked {
+        Gtk::TreeModel::iterator row;
+        std::string address;
+        std::shared_ptr<bool> bufferTraced;
+        PasswordOutcome outcome = PasswordOutcome::Cancelled;
+    };
+    std::vector<Asked> asked;
     askSelectedCameras(
         [&](const Gtk::TreeModel::Row& row) {
+            asked.push_back({row, Glib::ustring(row[m_CameraColumns.IP]).raw(), std::make_shared<bool>(false)});
             return passwordSequence(row[m_CameraColumns.IP], row[m_CameraColumns.Username],
-                                    row[m_CameraColumns.pw], password, confirmation);
+                                    row[m_CameraColumns.pw], password, confirmation, asked.back().bufferTraced);
         },
         [&](Gtk::TreeModel::Row& row, const std::vector<corvexPacket>& answers) {
+            Asked* camera = nullptr;
+            for (Asked& candidate : asked)
+                if (candidate.row == row)
+                    camera = &candidate;
+            if (camera != nullptr && !*camera->bufferTraced) {
+                std::cout << "BUFFER CHANGE PWD: " << std::endl;  // no answer to show
+                *camera->bufferTraced = true;
+            }
+            if (answers.empty())
+                return;  // cancelled before it answered: the row stays as it was
             const Glib::ustring address = row[m_CameraColumns.IP];
             if (answers.size() > 2 && statusOf(answers.at(1)) == "Need Password")
                 std::cout << "Init set pwd resp: " << maskPasswords(answers.at(2).body, {password}) << std::endl;
@@ -129,8 +151,10 @@ void on_button_change_password_clicked()
             if (!outcome)
                 return;  // the typed entries were refused: that message stands
             applyOutcome(row, *outcome, password);
-            outcomes[m_camRefTreeModel->get_path(row).to_string()] = *outcome;
-        });
+            if (camera != nullptr)
+                camera->outcome = *outcome;
+        },
+        CancelledRows::AsUnanswered);
 
     if (checkNewPassword(password, confirmation) != NewPasswordCheck::Accepted) {
         // No camera got as far as the entries' check: it is told all the same.
@@ -139,12 +163,8 @@ void on_button_change_password_clicked()
         return;
     }
     std::vector<PasswordReport> reports;
-    for (const Gtk::TreeModel::Path& path : selected) {
-        const Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(path);
-        const auto outcome = outcomes.find(path.to_string());
-        reports.push_back({Glib::ustring(row[m_CameraColumns.IP]).raw(),
-                           outcome != outcomes.end() ? outcome->second : PasswordOutcome::Cancelled});
-    }
+    for (const Asked& camera : asked)
+        reports.push_back({camera.address, camera.outcome});
     const PasswordSummary summary = passwordSummary(reports);
     std::cout << "password summary: " << summary.text << std::endl;
     showMessage(summary.text.c_str(), summary.failed ? kFailureColour : kSuccessColour);

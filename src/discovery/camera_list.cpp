@@ -19,9 +19,10 @@ namespace {
 // The cameras answer the broadcast within this time; their replies wait in the socket.
 constexpr auto kFirstReplyPause = std::chrono::seconds(1);
 
-// A row waiting for its camera's answers, and the address they are asked of.
+// A row waiting for its camera's answers, and the address they are asked of. Held by
+// reference: a row gone when the answers come takes none.
 struct PendingProbe {
-    Gtk::TreeModel::iterator row;
+    Gtk::TreeRowReference row;
     std::string address;
 };
 
@@ -45,9 +46,9 @@ void probeCameraRows(const std::vector<PendingProbe>& pendingProbes)
     RequestBatch batch(std::move(sequences));
     askCameras(batch);
     for (std::size_t i = 0; i < pendingProbes.size(); ++i) {
-        Gtk::TreeModel::Row row = *pendingProbes[i].row;
-        if (!traceAnswered(batch, i, pendingProbes[i].address))
+        if (!traceAnswered(batch, i, pendingProbes[i].address) || !pendingProbes[i].row.is_valid())
             continue;
+        Gtk::TreeModel::Row row = *m_camRefTreeModel->get_iter(pendingProbes[i].row.get_path());
         const std::vector<corvexPacket>& answers = batch.answers(i);
         row[m_CameraColumns.status] = statusOf(answers.at(0));
         // A camera that gave no answer to its status check was not asked for the login.
@@ -102,7 +103,8 @@ void addCameraRow(unsigned int number, const std::string& model, const std::stri
     row[m_CameraColumns.Firmware] = firmware;
 
     if (judgeRow(row))
-        pendingProbes.push_back({added, address});
+        pendingProbes.push_back(
+            {Gtk::TreeRowReference(m_camRefTreeModel, m_camRefTreeModel->get_path(added)), address});
 }
 
 }  // namespace

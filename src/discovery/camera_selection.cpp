@@ -72,18 +72,21 @@ void on_treeview1_selection_changed()
     showSelectedCameras({});
 }
 
-void showSelectedCameras(const std::vector<Gtk::TreeModel::Path>& unanswered)
+void showSelectedCameras(const std::vector<Gtk::TreeRowReference>& unanswered)
 {
     switch_grid(kAuthenticateMode);
     entry_camPW->set_text("");
     button_connect_cam->set_label("Connect");
 
     // Every selected camera is asked side by side, each for its interface, then its DNS server.
+    // One cancelled before it answered is a camera that did not answer: nothing of the camera
+    // selected before may stay in the fields for it.
     const bool onlyOne = refTreeSelection->count_selected_rows() == 1;
     askSelectedCameras(
         [&unanswered](const Gtk::TreeModel::Row& row) -> RequestSequence {
-            if (std::find(unanswered.begin(), unanswered.end(), m_camRefTreeModel->get_path(row)) !=
-                unanswered.end())
+            const Gtk::TreeModel::Path path = m_camRefTreeModel->get_path(row);
+            if (std::any_of(unanswered.begin(), unanswered.end(),
+                            [&path](const Gtk::TreeRowReference& other) { return other.get_path() == path; }))
                 return {};
             return addressSettingsViews(row[m_CameraColumns.IP], row[m_CameraColumns.Username],
                                         row[m_CameraColumns.pw], false);
@@ -94,7 +97,7 @@ void showSelectedCameras(const std::vector<Gtk::TreeModel::Path>& unanswered)
             const Glib::ustring password = row[m_CameraColumns.pw];
             const Glib::ustring mode = row[m_CameraColumns.Mode];
             const Glib::ustring status = row[m_CameraColumns.status];
-            // Not asked again: as a camera whose request failed, an empty answer.
+            // Not asked again, or cancelled: as a camera whose request failed, an empty answer.
             const corvexPacket notAsked;
             const corvexPacket& interfaceView = answers.empty() ? notAsked : answers.at(0);
             std::cout << "BUFFER CHANGE ROW: " << maskPasswords(interfaceView.body, {password.raw()})
@@ -108,5 +111,6 @@ void showSelectedCameras(const std::vector<Gtk::TreeModel::Path>& unanswered)
 
             if (status == "Need Password")
                 switch_grid(kSetPasswordMode);
-        });
+        },
+        CancelledRows::AsUnanswered);
 }

@@ -1,7 +1,7 @@
 // Selecting cameras in the list: the controls below it follow the selected camera.
 #pragma once
 
-#include <gtkmm/treepath.h>
+#include <gtkmm/treerowreference.h>
 
 #include <vector>
 
@@ -11,4 +11,4 @@ void on_treeview1_selection_changed();
 
 // The same for rows just asked, except that the rows whose camera gave no answer then are not
 // asked again: they count as a camera that failed to answer.
-void showSelectedCameras(const std::vector<Gtk::TreeModel::Path>& unanswered);
+void showSelectedCameras(const std::vector<Gtk::TreeRowReference>& unanswered);

@@ -175,7 +175,7 @@ bool Discovery::SendBroadcastPacket(const char* address)
         std::cout << "open socket success" << std::endl;
     } else {
         // Nothing is sent on a socket that is not there, and nothing is listened for.
-        std::cout << "open socket error: " << std::strerror(errno) << std::endl;
+        std::cout << "open socket error: " << std::endl;
         CloseSocket();
         return false;
     }

@@ -12,14 +12,15 @@ inline constexpr const char* kFactoryPassword = "7395";
 std::string mendUtf8(const std::string& text);
 
 // Decides which replies of one scan become rows: a reply that repeats both the address and the
-// MAC of the reply just before it adds none (a camera that answered twice), and neither does an
-// empty one at the start. Cameras waiting for DHCP all reply 0.0.0.0, so the address alone
-// would merge them into one row.
+// MAC of the reply just before it adds none (a camera that answered twice), and neither does one
+// without an address at the start, whatever its MAC. Cameras waiting for DHCP all reply 0.0.0.0,
+// so the address alone would merge them into one row.
 class ReplySequence {
 public:
     bool addsRow(const std::string& address, const std::string& mac)
     {
-        const bool added = address != previousAddress_ || mac != previousMac_;
+        const bool added = !addressSeen_ ? !address.empty() : address != previousAddress_ || mac != previousMac_;
+        addressSeen_ = addressSeen_ || !address.empty();
         previousAddress_ = address;
         previousMac_ = mac;
         return added;
@@ -28,4 +29,5 @@ public:
 private:
     std::string previousAddress_;
     std::string previousMac_;
+    bool addressSeen_ = false;
 };

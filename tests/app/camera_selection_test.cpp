@@ -4,6 +4,7 @@
 #include "../camera/lab_support.h"
 #include "app/camera_page_fixture.h"
 #include "app/process_objects.h"
+#include "support/stdout_capture.h"
 
 namespace {
 
@@ -82,6 +83,64 @@ TEST_F(CameraSelection, FactoryNewCameraShowsTheSetPasswordPanelWithoutCancel)
     EXPECT_EQ(entry_camgateway->get_text(), "");
     EXPECT_FALSE(button_ipassign->get_sensitive());
     EXPECT_FALSE(button_open_register->get_sensitive());
+}
+
+// A camera cancelled before it answered is one that did not answer: nothing of the camera
+// selected before stays live for it, so IP Assign cannot give it the other camera's address.
+TEST_F(CameraSelection, CancelledCameraKeepsNothingOfThePreviousOne)
+{
+    arriveAtCameraPage(true);
+    select({cams::kDefault});
+    ASSERT_EQ(entry_camaddr->get_text(), lab::address(cams::kDefault));
+    ASSERT_TRUE(button_ipassign->get_sensitive());
+    ASSERT_TRUE(button_open_register->get_sensitive());
+
+    // The second camera accepts connections and answers nothing in time.
+    struct Silenced {
+        Silenced() { EXPECT_TRUE(lab::command(std::string("camera ") + cams::kMojibake + " set faults=slow-http slow_seconds=120")); }
+        ~Silenced() { EXPECT_TRUE(lab::command(std::string("camera ") + cams::kMojibake + " set faults=model-not-utf8")); }
+    } silenced;
+    bool pressed = false;
+    sigc::connection cancelling = Glib::signal_timeout().connect(
+        [&pressed] {
+            if (!dialog_asking->get_visible())
+                return true;
+            pressed = true;
+            clickOnScreen(*button_cancel_asking);
+            return false;
+        },
+        20);
+    StdoutCapture capture;
+    select({cams::kMojibake});
+    const std::string trace = capture.finish();
+    cancelling.disconnect();
+    ASSERT_TRUE(pressed) << "the camera answered";
+    EXPECT_NE(trace.find("cancelled, not answered: " + lab::address(cams::kMojibake) + "\n"), std::string::npos)
+        << trace;
+
+    EXPECT_EQ(entry_camaddr->get_text(), "");
+    EXPECT_EQ(entry_camnetmask->get_text(), "");
+    EXPECT_EQ(entry_camgateway->get_text(), "");
+    EXPECT_FALSE(button_ipassign->get_sensitive());
+    EXPECT_FALSE(button_open_register->get_sensitive());
+
+    // IP Assign pressed through the display server opens nothing; were it to, with what.
+    Glib::ustring shown;
+    bool opened = false;
+    sigc::connection watch = Glib::signal_timeout().connect(
+        [&] {
+            if (!dialog_ipassign->get_visible())
+                return true;
+            opened = true;
+            shown = entry_camaddr->get_text();
+            button_cancel_ipassign->clicked();
+            return false;
+        },
+        10);
+    clickOnScreen(*button_ipassign);
+    watch.disconnect();
+    EXPECT_FALSE(opened) << "IP Assign opened with " << shown;
+    EXPECT_EQ(rowOf(cams::kMojibake).status, "Connected") << "the row is as it was";
 }
 
 TEST_F(CameraSelection, RescanWithRowsSelectedResetsThePanel)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/camera_work.h"
+#include "app/gui_fixture.h"
+#include "app/handlers.h"
 #include "app/process_objects.h"
 #include "app/window_on_loopback.h"
 #include "support/stdout_capture.h"
@@ -25,24 +27,9 @@ RequestSequence deviceInfo(const std::string& address)
     }};
 }
 
-// An event as the display server would deliver it to the main window.
 void deliverToMainWindow(GdkEventType type)
 {
-    GdkEvent* event = gdk_event_new(type);
-    event->any.window = GDK_WINDOW(g_object_ref(window_main->get_window()->gobj()));
-    event->any.send_event = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-    if (type == GDK_KEY_PRESS) {
-        event->key.keyval = GDK_KEY_Escape;
-        event->key.time = GDK_CURRENT_TIME;
-        gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    } else if (type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE) {
-        event->button.button = 1;
-        event->button.time = GDK_CURRENT_TIME;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    }
-    gdk_event_put(event);
-    gdk_event_free(event);
+    deliver(type, window_main->get_window()->gobj());
 }
 
 class CameraWork : public WindowOnLoopback {};
@@ -69,38 +56,43 @@ TEST_F(CameraWork, QuickAnswersShowNoDialog)
     EXPECT_EQ(batch.answers(0).at(0).body, "ok");
 }
 
-// A press starts an operation and is held back; a release still reaches the widget that saw the
-// press which began the wait (a row is selected on the press).
-TEST_F(CameraWork, PressesAreHeldBackReleasesGoThrough)
+// Whatever the installer's devices send during a wait, outside its dialog, stops at the hold: a
+// release or motion would go on with a drag begun before, a press or a finger start something.
+// Once the wait is over the window takes input again.
+TEST_F(CameraWork, EveryInputOfTheInstallerIsHeldBack)
 {
     SilentPeer silent(kSilentCamera);
-    int presses = 0;
-    int releases = 0;
+    const GdkEventType kinds[] = {GDK_BUTTON_PRESS, GDK_2BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_MOTION_NOTIFY,
+                                  GDK_TOUCH_BEGIN,  GDK_TOUCH_UPDATE,  GDK_TOUCH_END,      GDK_SCROLL,
+                                  GDK_KEY_RELEASE};
+    std::vector<int> seen;
     // Counted where the window first sees them, and kept there.
-    sigc::connection seen = window_main->signal_event().connect(
+    sigc::connection counting = window_main->signal_event().connect(
         [&](GdkEvent* event) {
-            presses += event->type == GDK_BUTTON_PRESS;
-            releases += event->type == GDK_BUTTON_RELEASE;
-            return event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE;
+            for (GdkEventType kind : kinds)
+                if (event->type == kind) {
+                    seen.push_back(event->type);
+                    return true;
+                }
+            return false;
         },
         false);
     RequestBatch batch({deviceInfo(silent.address())});
     Glib::signal_timeout().connect_once(
-        [] {
-            deliverToMainWindow(GDK_BUTTON_PRESS);
-            deliverToMainWindow(GDK_BUTTON_RELEASE);
+        [&kinds] {
+            for (GdkEventType kind : kinds)
+                deliverToMainWindow(kind);
             Glib::signal_timeout().connect_once([] { button_cancel_asking->clicked(); }, 200);
         },
         100);
     StdoutCapture capture;
     EXPECT_FALSE(askCameras(batch));
     capture.finish();
-    EXPECT_EQ(presses, 0) << "a press reached the window while cameras were asked";
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(seen, std::vector<int>()) << "input reached the window while cameras were asked";
 
     deliverToMainWindow(GDK_BUTTON_PRESS);
-    EXPECT_TRUE(run_until([&presses] { return presses == 1; }, 2s)) << "the input was not given back";
-    seen.disconnect();
+    EXPECT_TRUE(run_until([&seen] { return seen.size() == 1; }, 2s)) << "the input was not given back";
+    counting.disconnect();
 }
 
 // A camera that gives no HTTP answer is asked once per action: the selection does not go on to
@@ -136,5 +128,57 @@ TEST_F(CameraWork, ACameraWithoutAnAnswerIsAskedOnceBySelectionAndByConnect)
         const std::string trace = capture.finish();
         EXPECT_EQ(c.camera.connections(), c.bySelection + c.byConnect) << trace;
         EXPECT_EQ(Glib::ustring(row[m_CameraColumns.status]), "Connected") << "the row is as it was";
+    }
+}
+
+// A password change traces the interface view of every camera it asks, with an empty body where
+// the camera gave none, whether it closed without a word or was cancelled; its row stays as it was.
+TEST_F(CameraWork, PasswordChangeTracesEveryCameraItAsked)
+{
+    CannedHttpServer closing(std::string(), CannedHttpServer::kWebPort, kQuickCamera);
+    SilentPeer silent(kSilentCamera);
+    struct Case {
+        const char* peer;
+        std::string address;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"closes without a word", closing.address(), false},
+                          Case{"never answers, cancelled", silent.address(), true}}) {
+        SCOPED_TRACE(c.peer);
+        refTreeSelection->unselect_all();
+        m_camRefTreeModel->clear();
+        Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
+        row[m_CameraColumns.IP] = c.address;
+        row[m_CameraColumns.Username] = "admin";
+        row[m_CameraColumns.pw] = "7395";
+        row[m_CameraColumns.status] = "Connected";
+        row[m_CameraColumns.Mode] = "DHCP";
+        // The silent camera's selection and password change are each cancelled once asked.
+        sigc::connection cancelling;
+        if (c.cancelled)
+            cancelling = Glib::signal_timeout().connect(
+                [] {
+                    if (askingCameras())
+                        cancelAskingCameras();
+                    return true;
+                },
+                20);
+        StdoutCapture capture;
+        refTreeSelection->select(row);
+        capture.finish();
+        StdoutCapture change;
+        entry_camPW1->set_text("New-Pass-42");
+        entry_camPW2->set_text("New-Pass-42");
+        button_change_password->clicked();
+        const std::string trace = change.finish();
+        cancelling.disconnect();
+
+        EXPECT_NE(trace.find("BUFFER CHANGE PWD: \n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("BUFFER CHANGE PWD: "), trace.rfind("BUFFER CHANGE PWD: ")) << "traced once";
+        EXPECT_EQ(trace.find("cancelled, not answered: " + c.address) != std::string::npos, c.cancelled) << trace;
+        EXPECT_EQ(trace.find("pw_init.cgi"), std::string::npos) << "asked on after no answer";
+        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.status]), "Connected");
+        // Compared, not printed: a password stays out of the test's output.
+        EXPECT_TRUE(Glib::ustring(row[m_CameraColumns.pw]) == "7395") << "the new password stored";
     }
 }

@@ -1,11 +1,14 @@
 // In-process window tests: a fresh copy of the interface from the bundle for every test.
 #pragma once
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/widgets.h"
 
@@ -27,3 +30,14 @@ bool run_until(const std::function<bool()>& condition,
 // returns. Gives up after the deadline by hiding the dialog, so a test never hangs.
 void answer_dialog_when_shown(Gtk::Dialog* dialog, Gtk::Button* button,
                               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Runs xdotool with the arguments: the display server's own input (XTest), as a finger presses.
+void xdotool(const std::vector<std::string>& arguments);
+// Clicks the middle of the widget through the display server, and waits until the window has
+// taken the click (whatever it starts runs inside this call).
+void clickOnScreen(Gtk::Widget& widget);
+
+// An event as the display server would deliver it: from the keyboard (Escape), a finger or the
+// pointer (its first button), to the window at a point of it. gdk_event_put passes it through the
+// event handler that holds the input, as a real one does.
+void deliver(GdkEventType type, GdkWindow* window, double x = 1, double y = 1, guint state = 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,45 @@ TEST_F(ChangePasswordTrace, FailureTracesCodeAndEnd)
     const std::string end = "\n/////////////-----END------///////// \n";
     ASSERT_GE(trace.size(), end.size());
     EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << "the end mark comes last";
+}
+
+// A failed request's error text stands twice: once from the transport, then on a line of its own
+// after the request's failure line; masked both times, also where it quotes a password.
+TEST_F(ChangePasswordTrace, ErrorTextTwiceOnALineOfItsOwnMasked)
+{
+    struct Case {
+        const char* name;
+        std::string answer;  // none: nothing listens, the connection is refused
+        const char* errorStart;
+    };
+    const Case cases[] = {
+        {"refused", "", "Failed to connect to 127.0.0.1"},
+        {"redirect quoting the new password",
+         "HTTP/1.1 302 Found\r\nLocation: http://10.9.9.9/Fresh%26Pw\r\nContent-Length: 0\r\n\r\n",
+         "redirect off the camera, not followed: http://10.9.9.9/********"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CannedHttpServer> camera;
+        if (!c.answer.empty())
+            camera = std::make_unique<CannedHttpServer>(c.answer, CannedHttpServer::kWebPort);
+        StdoutCapture capture;
+        postCorvexChangePassword(kCamera, "admin", "Current1", "Fresh&Pw");
+        const std::string trace = capture.finish();
+
+        const std::string failure = "change pw error: 0\n";
+        const auto after = trace.find(failure);
+        ASSERT_NE(after, std::string::npos) << trace;
+        const auto start = after + failure.size();
+        const std::string error = trace.substr(start, trace.find('\n', start) - start);
+        EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << trace;
+        const auto first = trace.find(error + "\n");
+        EXPECT_LT(first, after) << "the transport's own line";
+        EXPECT_EQ(trace.find(error + "\n", start + 1), std::string::npos) << "more than twice";
+        EXPECT_EQ(trace[first - 1], '\n') << "on a line of its own";
+        for (const char* hidden : {"Fresh", "Current1"})
+            EXPECT_EQ(trace.find(hidden), std::string::npos) << hidden << " in " << trace;
+    }
 }
 
 TEST_F(GetStatus, FactoryMarkOnAnyLineOfTheAnswer)

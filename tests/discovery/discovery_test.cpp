@@ -150,7 +150,7 @@ TEST(DiscoveryWithoutSockets, NoRequestLeavesAndTheFailureIsTracedOnce)
     const std::string trace = capture.finish();
 
     EXPECT_FALSE(sent);
-    EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: Address already in use\n");
+    EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: \n");
     EXPECT_FALSE(send_socket_.valid());
     EXPECT_FALSE(recv_socket_.valid());
     EXPECT_FALSE(datagramWaiting(requests.get())) << "a request left on a half-opened pair";

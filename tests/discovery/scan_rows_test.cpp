@@ -24,7 +24,8 @@ TEST(MendUtf8, ValidTextStaysInvalidBytesBecomeReplacementCharacters)
         EXPECT_EQ(mendUtf8(c.text), c.shown) << c.text;
 }
 
-// A reply is an address and a MAC; three cameras waiting for DHCP all say 0.0.0.0.
+// A reply is an address and a MAC; three cameras waiting for DHCP all say 0.0.0.0. Replies
+// without an address at the start add no row, whatever their MAC.
 TEST(ReplySequence, OnlyARepeatOfBothAddressAndMacJustBeforeIsDropped)
 {
     using Reply = std::pair<std::string, std::string>;
@@ -43,6 +44,8 @@ TEST(ReplySequence, OnlyARepeatOfBothAddressAndMacJustBeforeIsDropped)
         {"one address, two MACs", {{"192.168.1.10", a}, {"192.168.1.10", b}}, {true, true}},
         {"one MAC, a new address", {{"192.168.1.10", a}, {"192.168.1.12", a}}, {true, true}},
         {"empty first", {{"", ""}, {"192.168.1.10", a}}, {false, true}},
+        {"empty first with a MAC", {{"", a}, {"192.168.1.10", a}}, {false, true}},
+        {"empty first twice, two MACs", {{"", a}, {"", b}, {"192.168.1.10", c}}, {false, false, true}},
         {"empty after another", {{"192.168.1.10", a}, {"", ""}, {"", ""}}, {true, true, false}},
     };
     for (const Case& c : cases) {

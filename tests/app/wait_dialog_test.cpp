@@ -57,15 +57,6 @@ std::pair<int, int> screenCentre(Gtk::Widget* widget)
     return {originX + x, originY + y};
 }
 
-void xdotool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    int status = 0;
-    Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
-    EXPECT_EQ(status, 0) << "xdotool " << arguments.front();
-}
-
 // The display server takes the moves, presses and keys in order: no need to wait for the move.
 void clickOn(Gtk::Widget* widget)
 {

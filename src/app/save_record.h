@@ -20,3 +20,7 @@ std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser();
 // Writes both files into the folder and tells the outcome on the page's message label: in red,
 // naming the file, when a write failed.
 void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Label* message);
+
+// Shows the text on a page's message label, red when it tells a failure; the label is cut to fit
+// the screen, so its tooltip holds the whole text.
+void tell(Gtk::Label* message, const std::string& text, bool failed);

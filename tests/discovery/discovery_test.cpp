@@ -347,3 +347,30 @@ TEST(DiscoveryRepeats, ACameraWhoseFirstAnswersWereLostIsFoundOnARepeatAndListed
     // The repeats end with the listening: nothing more goes out until the next scan.
     EXPECT_FALSE(datagramWaiting(requests.get()));
 }
+
+// A repeat that cannot be sent is traced and told, so that a round asked by fewer requests than
+// it should does not pass for one the cameras left unanswered. Here the camera network's address
+// goes away after the first request, and with it the route to its broadcast address.
+TEST(DiscoveryRepeats, ARepeatThatCannotBeSentIsTracedAndTold)
+{
+    PrivateLoopback loopback;
+    ASSERT_TRUE(loopback.ready()) << "needs root";
+    int exitCode = -1;
+    Utils::execCommand("ip addr add 10.9.9.1/24 brd 10.9.9.255 dev lo", exitCode);
+    ASSERT_EQ(exitCode, 0);
+    useCameraNetwork(CameraNetwork{"lo", "10.9.9.1", "255.255.255.0"});
+
+    Discovery discovery;
+    StdoutCapture capture;
+    ASSERT_TRUE(discovery.SendBroadcastPacket("10.9.9.255", std::chrono::milliseconds(100)));
+    Utils::execCommand("ip addr del 10.9.9.1/24 dev lo", exitCode);
+    ASSERT_EQ(exitCode, 0);
+    discovery.CollectReplies({"02:56:4C:00:00:0C"}, std::chrono::milliseconds(500));
+    const DiscoveryCounts counts = discovery.Counts();
+    discovery.CloseSocket();
+    const std::string trace = capture.finish();
+
+    EXPECT_EQ(counts.requests, 1u);
+    EXPECT_TRUE(counts.requestFailed);
+    EXPECT_NE(trace.find("sendto 2 fail\n"), std::string::npos) << trace;
+}

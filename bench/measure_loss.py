@@ -38,7 +38,10 @@ def cameras_of(config):
 def scans(args, wizard, losses, runs, tag, cameras):
     """Per loss, the cameras each Rescan listed and its time."""
     from scan import ScanBench
-    bench = ScanBench(args.lab, wizard, args.workdir, cameras)
+    # Each wizard's trace in a folder of its own.
+    workdir = os.path.join(args.workdir, tag.replace(" ", "-"))
+    os.makedirs(workdir, exist_ok=True)
+    bench = ScanBench(args.lab, wizard, workdir, cameras)
     bench.start()
     results = {}
     try:

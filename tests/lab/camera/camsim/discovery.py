@@ -3,7 +3,8 @@
 The camera hears the recorder's broadcast on UDP port 7701 and answers with one
 334-byte datagram broadcast to UDP port 7711. It listens and answers on the raw
 link, as small embedded stacks do, so it answers whatever its own address: no
-address yet, or a static address in another subnet.
+address yet, or a static address in another subnet. It loses requests and replies with the
+probability its configuration gives (`discovery_loss`, see loss.py), as a lossy network would.
 """
 import socket
 import struct

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 #include <gtkmm/messagedialog.h>
 
 #include "app/process_objects.h"
+#include "app/save_record.h"
 #include "app/widgets.h"
 #include "discovery/camera_list.h"
 #include "discovery/find_ports.h"
@@ -18,6 +20,9 @@ namespace {
 
 // Each round listens at most this long: the camera on the port just switched off never answers.
 constexpr auto kRoundLimit = std::chrono::milliseconds(2000);
+// Within it the request goes out again this often, so that a camera whose reply or request was
+// lost still answers the round: a camera missing from a round counts as on that port.
+constexpr auto kRoundRequestInterval = std::chrono::milliseconds(250);
 // A camera that has just lost its power takes a moment to fall silent, and a late reply to the
 // round before must not land in this one.
 constexpr auto kPortOffSettle = std::chrono::milliseconds(300);
@@ -44,22 +49,29 @@ void pause(std::chrono::milliseconds length)
     pausing = nullptr;
 }
 
-// One request and the replies to it, until every expected camera answered or the round's limit.
-ReplyAddresses askCameras(const std::string& broadcastAddress, const MacSet& expected)
+// One request, repeated, and the replies to it, until every expected camera answered or the
+// round's limit; nothing when a request could not be sent, as the silence then tells nothing.
+std::optional<ReplyAddresses> askCameras(const std::string& broadcastAddress, const MacSet& expected)
 {
-    if (cancelled || !disco.SendBroadcastPacket(broadcastAddress.c_str()))
-        return {};
+    if (cancelled)
+        return ReplyAddresses{};
+    if (!disco.SendBroadcastPacket(broadcastAddress.c_str(), kRoundRequestInterval))
+        return std::nullopt;
     ReplyAddresses replies = disco.CollectReplies(expected, kRoundLimit);
+    const bool failed = disco.Counts().requestFailed;
     disco.CloseSocket();
+    if (failed)
+        return std::nullopt;
     return replies;
 }
 
-MacSet listedCameras()
+// MAC to address of every camera in the list.
+ReplyAddresses listedCameras()
 {
-    MacSet macs;
+    ReplyAddresses cameras;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
-        macs.insert(Glib::ustring(row[m_CameraColumns.MAC]).raw());
-    return macs;
+        cameras[Glib::ustring(row[m_CameraColumns.MAC]).raw()] = Glib::ustring(row[m_CameraColumns.IP]).raw();
+    return cameras;
 }
 
 void showProgress(const std::string& text, double fraction)
@@ -92,10 +104,17 @@ void tellSwitchFailure()
     message.run();
 }
 
-// Every port off in turn; the search's rounds, or nothing once cancelled.
-std::map<std::string, int> searchPorts(const std::string& broadcastAddress, const ReplyAddresses& before)
+struct SearchResult {
+    PortFindings findings;
+    std::optional<int> failedPort;  // the port after which the request could not be sent
+};
+
+// Every port off in turn until a round cannot be asked; what the rounds tell, or nothing once
+// cancelled.
+SearchResult searchPorts(const std::string& broadcastAddress, const ReplyAddresses& before)
 {
     PortSearch search(macsOf(before));
+    SearchResult result;
     for (int port = 0; port < kPoePortCount && !cancelled; ++port) {
         showProgress(portProgressText(port, kPoePortCount), static_cast<double>(port + 1) / (kPoePortCount + 1));
         if (!switch_port(port, 0)) {
@@ -103,9 +122,17 @@ std::map<std::string, int> searchPorts(const std::string& broadcastAddress, cons
             break;
         }
         pause(kPortOffSettle);
-        search.addRound(macsOf(askCameras(broadcastAddress, search.expected())));
+        const std::optional<ReplyAddresses> round = askCameras(broadcastAddress, search.expected());
+        if (!round) {
+            search.addFailedRound();
+            result.failedPort = port;
+            break;
+        }
+        search.addRound(macsOf(*round));
     }
-    return cancelled ? std::map<std::string, int>{} : search.ports();
+    if (!cancelled)
+        result.findings = search.findings();
+    return result;
 }
 
 void waitForCameras(const std::string& broadcastAddress, const ReplyAddresses& before)
@@ -113,7 +140,7 @@ void waitForCameras(const std::string& broadcastAddress, const ReplyAddresses& b
     showProgress("Waiting for the cameras to restart", 1.0);
     const auto deadline = std::chrono::steady_clock::now() + kRestartLimit;
     while (!cancelled && std::chrono::steady_clock::now() < deadline) {
-        if (camerasBack(before, askCameras(broadcastAddress, macsOf(before))))
+        if (camerasBack(before, askCameras(broadcastAddress, macsOf(before)).value_or(ReplyAddresses{})))
             return;
         pause(kRestartPoll);
     }
@@ -180,19 +207,25 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     window_main->get_child()->set_sensitive(false);
     dialog_find_ports_progress->present();
 
-    const ReplyAddresses before = askCameras(broadcastAddress, listedCameras());
-    std::map<std::string, int> ports;
+    tell(label_record, "", false);
+    const ReplyAddresses listed = listedCameras();
+    const std::optional<ReplyAddresses> answered = askCameras(broadcastAddress, macsOf(listed));
+    const ReplyAddresses before = answered.value_or(ReplyAddresses{});
+    SearchResult result;
     // Without a camera that answers there is nothing to find: no port goes off for nothing.
-    if (before.empty()) {
+    if (!answered) {
+        std::cout << "find ports: the discovery request could not be sent" << std::endl;
+    } else if (before.empty()) {
         std::cout << "find ports: no camera answered" << std::endl;
     } else {
-        ports = searchPorts(broadcastAddress, before);
+        result = searchPorts(broadcastAddress, before);
         // Cancel has switched them on already.
         if (!cancelled) {
-            if (throttle_switchports(1))
-                waitForCameras(broadcastAddress, before);
-            else
+            if (!throttle_switchports(1))
                 stopOnSwitchFailure("not every port could be switched on again");
+            // Cameras that cannot be asked cannot be waited for either.
+            else if (!result.failedPort)
+                waitForCameras(broadcastAddress, before);
         }
     }
     dialog_find_ports_progress->hide();
@@ -201,11 +234,38 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     update_button_find_ports();
     if (!switchFailure.empty())
         tellSwitchFailure();
+    if (!answered && !cancelled)
+        tell(label_record, "Find Ports could not send the discovery request; no port was switched.", true);
     if (cancelled || before.empty())
         return;
 
-    for (const auto& [mac, port] : ports)
+    const PortFindings& found = result.findings;
+    for (const auto& [mac, port] : found.ports)
         std::cout << "port " << portLabel(port) << ": " << mac << std::endl;
-    foundPorts = ports;
+    // A listed camera that never answered has no port either.
+    MacSet unplaced = found.unplaced;
+    for (const auto& [mac, address] : listed)
+        if (found.ports.count(mac) == 0)
+            unplaced.insert(mac);
+    for (const std::string& mac : unplaced)
+        std::cout << "no port: " << mac << std::endl;
+    ReplyAddresses addresses = listed;
+    for (const auto& [mac, address] : before)
+        addresses.emplace(mac, address);
+    std::string message = noPortMessage(unplaced, addresses);
+    foundPorts = found.ports;
+    if (result.failedPort) {
+        std::cout << "find ports: the discovery request could not be sent after port " << portLabel(*result.failedPort)
+                  << " went off" << std::endl;
+        message = "Find Ports stopped at port " + portLabel(*result.failedPort) +
+                  ": the discovery request could not be sent. Every port is on again." +
+                  (message.empty() ? "" : " " + message);
+        // The cameras restart now; the rows keep what they showed, with the ports found so far.
+        for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
+            show_found_port(row);
+        tell(label_record, message, true);
+        return;
+    }
+    tell(label_record, message, !message.empty());
     on_button_rescan_clicked(nc);
 }

@@ -117,6 +117,17 @@ void saveFromPage(const NetworkConfig& nc, Gtk::Label* message)
 
 }  // namespace
 
+void tell(Gtk::Label* message, const std::string& text, bool failed)
+{
+    if (failed)
+        message->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
+    else
+        message->unset_color(Gtk::STATE_FLAG_NORMAL);
+    message->set_text(text);
+    // The label is cut to fit the screen; the whole text stays at hand.
+    message->set_tooltip_text(text);
+}
+
 std::string record_start_folder()
 {
     for (const Glib::RefPtr<Gio::Mount>& mount : Gio::VolumeMonitor::get()->get_mounts()) {

@@ -154,6 +154,9 @@ void init_treeview1(std::string broadcastAddress)
         ++replies;
     }
     probeCameraRows(pendingProbes);
+    // Each camera answers every repeat of the request; only its first answer makes a row.
+    const DiscoveryCounts counts = disco.Counts();
+    std::cout << "replies=" << counts.replies << " to " << counts.requests << " requests" << std::endl;
     std::cout << "--------Ending Broadcast-------- \ncameras=" << replies << std::endl;
     disco.CloseSocket();
 }

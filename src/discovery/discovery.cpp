@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include <glibmm/main.h>
 
@@ -35,17 +36,22 @@ constexpr char kIdentifier[] = "3C-2C-30-AA-66-07";  // sent with its NUL: 18 by
 static_assert(kIdentifierOffset + sizeof kIdentifier <= kDiscoveryMessageSize, "request layout");
 
 // What one scan may spend listening, so that a device that never stops sending cannot hold the
-// scan; sixteen ports with one answer each stay far below both limits.
+// scan: 30 s, and 256 datagrams that are no camera's reply. The cameras' answers to the repeats
+// do not count: they cannot hold the scan, as only a camera not seen before restarts its quiet.
 constexpr std::chrono::seconds kScanListeningLimit{30};
-constexpr unsigned kScanDatagramLimit = 256;
+constexpr unsigned kScanStrayLimit = 256;
 
 // Every camera answers the broadcast at once and the replies wait through the scan's pause; the
 // kernel charges each about 1.3 KiB, so the system's default buffer holds only some 160 of them.
-constexpr int kReplyBurstBytes = static_cast<int>(kScanDatagramLimit) * 4096;
+constexpr int kCamerasAtMost = 256;
+constexpr int kReplyBurstBytes = kCamerasAtMost * 4096;
 
 struct ScanBudget {
     std::chrono::steady_clock::duration listened{};
-    unsigned datagrams = 0;
+    unsigned strays = 0;
+    DiscoveryCounts counts;
+    // Address and MAC of every camera that answered since the request.
+    std::set<std::pair<std::string, std::string>> cameras;
 };
 // The budget of the scan in progress, like the sockets; the broadcast starts a fresh one.
 ScanBudget scanBudget;
@@ -161,12 +167,10 @@ bool Discovery::OpenSocket(const char* /*address*/)
     return true;
 }
 
-bool Discovery::SendBroadcastPacket(const char* address)
+bool Discovery::SendBroadcastPacket(const char* address, std::chrono::milliseconds repeatEvery)
 {
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(kRequestPort);
-    destination.sin_addr.s_addr = inet_addr(address);
+    stopRepeating();
+    requestAddress_ = address;
     scanBudget = ScanBudget{};
     stopped_ = false;
 
@@ -180,20 +184,53 @@ bool Discovery::SendBroadcastPacket(const char* address)
         return false;
     }
 
-    uint8_t request[kDiscoveryMessageSize] = {};
-    request[0] = kRequestCode;
-    std::memcpy(request + kIdentifierOffset, kIdentifier, sizeof kIdentifier);
-
-    const ssize_t sent = sendto(send_socket_.get(), request, sizeof request, 0,
-                                reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
-    if (sent != static_cast<ssize_t>(sizeof request)) {
-        std::cout << "sendto 1 fail" << std::endl;
+    if (!sendRequest()) {
         CloseSocket();
         return false;
     }
     std::cout << "id: " << kIdentifier << std::endl;
-    std::cout << "mode: " << std::isprint(request[0]) << std::endl;
+    std::cout << "mode: " << std::isprint(kRequestCode) << std::endl;
+    // The repeats run while the main loop does, that is while the replies are awaited.
+    repeats_ = Glib::signal_timeout().connect(
+        [this] {
+            sendRequest();
+            return true;
+        },
+        static_cast<unsigned int>(repeatEvery.count()));
     return true;
+}
+
+bool Discovery::sendRequest()
+{
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(kRequestPort);
+    destination.sin_addr.s_addr = inet_addr(requestAddress_.c_str());
+
+    uint8_t request[kDiscoveryMessageSize] = {};
+    request[0] = kRequestCode;
+    std::memcpy(request + kIdentifierOffset, kIdentifier, sizeof kIdentifier);
+
+    const unsigned number = scanBudget.counts.requests + 1;
+    const ssize_t sent = sendto(send_socket_.get(), request, sizeof request, 0,
+                                reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+    if (sent != static_cast<ssize_t>(sizeof request)) {
+        std::cout << "sendto " << number << " fail" << std::endl;
+        scanBudget.counts.requestFailed = true;
+        return false;
+    }
+    scanBudget.counts.requests = number;
+    return true;
+}
+
+void Discovery::stopRepeating()
+{
+    repeats_.disconnect();
+}
+
+DiscoveryCounts Discovery::Counts() const
+{
+    return scanBudget.counts;
 }
 
 bool Discovery::awaitDatagram(std::chrono::milliseconds limit)
@@ -217,6 +254,7 @@ bool Discovery::awaitDatagram(std::chrono::milliseconds limit)
 void Discovery::StopWaiting()
 {
     stopped_ = true;
+    stopRepeating();
     if (waiting_ != nullptr)
         waiting_->finish();
 }
@@ -229,34 +267,37 @@ bool Discovery::nextReply(DiscoveryReply& reply, std::chrono::milliseconds silen
     }
 
     const ListeningClock clock;
+    const auto quietEnds = std::chrono::steady_clock::now() + silence;
     // A datagram of the wrong size is skipped: a stray packet must not hide the cameras behind it.
     for (;;) {
         const auto left = kScanListeningLimit - clock.listened();
-        if (left <= std::chrono::steady_clock::duration::zero() || scanBudget.datagrams >= kScanDatagramLimit) {
+        if (left <= std::chrono::steady_clock::duration::zero() || scanBudget.strays >= kScanStrayLimit) {
             std::cout << "discovery listening limit reached" << std::endl;
             return false;
         }
-        // Rounded up, so that a last wait of less than a millisecond still waits.
-        const auto wait = std::min(silence, std::chrono::ceil<std::chrono::milliseconds>(left));
+        const auto quiet = std::max(std::chrono::milliseconds::zero(),
+                                    std::chrono::ceil<std::chrono::milliseconds>(quietEnds - std::chrono::steady_clock::now()));
+        // Rounded up, so that a last wait of less than a millisecond still waits. Once the quiet
+        // is over, what already waits is still read, with the main loop running between reads.
+        const auto wait = std::min(quiet, std::chrono::ceil<std::chrono::milliseconds>(left));
 
         uint8_t buffer[kReceiveBufferSize] = {};
         const bool ready = awaitDatagram(wait);
         if (stopped_)
             return false;
-        if (!ready && wait < silence)
-            continue;  // the scan's budget, not silence, ended this wait
+        if (!ready && wait < quiet)
+            continue;  // the scan's budget, not the quiet, ended this wait
 
         // Without a waiting datagram this read fails at once and the scan ends.
         unsigned int arrivedOn = 0;
         const ssize_t count = receiveDatagram(recv_socket_.get(), buffer, sizeof buffer - 1, arrivedOn);
         std::printf("recv size=%d\n", static_cast<int>(count));
         std::fflush(stdout);
-        if (count >= 0)
-            ++scanBudget.datagrams;
 
         // Any host of the site network could send a well-formed reply naming itself; the scan
         // would then send it the factory login.
         if (count >= 0 && (arrivedOn == 0 || arrivedOn != cameraInterfaceIndex)) {
+            ++scanBudget.strays;
             std::cout << "reply not from the camera network: " << interfaceName(arrivedOn) << std::endl;
             continue;
         }
@@ -266,8 +307,13 @@ bool Discovery::nextReply(DiscoveryReply& reply, std::chrono::milliseconds silen
             std::fflush(stdout);
             if (count < 0)
                 return false;
+            ++scanBudget.strays;
             continue;
         }
+        ++scanBudget.counts.replies;
+        // The same camera answering a repeat of the request.
+        if (!scanBudget.cameras.emplace(reply.ip, reply.mac).second)
+            continue;
         std::cout << std::string(52, '-') << std::endl;
         return true;
     }
@@ -277,8 +323,10 @@ bool Discovery::ReceiveDiscoveryMessage(std::string& model, std::string& status,
                                         std::string& ip, std::string& mac, std::string& firmware)
 {
     DiscoveryReply reply;
-    if (!nextReply(reply, kReplyWait))
+    if (!nextReply(reply, kReplyWait)) {
+        stopRepeating();
         return false;
+    }
     mode = reply.mode;
     model = reply.model;
     status = "Not Connected";
@@ -294,19 +342,22 @@ ReplyAddresses Discovery::CollectReplies(const std::set<std::string>& expected, 
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (std::all_of(expected.begin(), expected.end(), [&seen](const std::string& mac) { return seen.count(mac) != 0; }))
-            return seen;
+            break;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero())
-            return seen;
+            break;
         DiscoveryReply reply;
         if (!nextReply(reply, left))
-            return seen;
+            break;
         seen[reply.mac] = reply.ip;
     }
+    stopRepeating();
+    return seen;
 }
 
 void Discovery::CloseSocket()
 {
+    stopRepeating();
     send_socket_.reset();
     recv_socket_.reset();
 }

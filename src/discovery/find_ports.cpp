@@ -1,6 +1,7 @@
 #include "discovery/find_ports.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -26,24 +27,64 @@ bool camerasBack(const ReplyAddresses& before, const ReplyAddresses& now)
     });
 }
 
-PortSearch::PortSearch(MacSet before) : rounds_{std::move(before)} {}
+PortSearch::PortSearch(MacSet before) : rounds_{before}, expected_(std::move(before)) {}
 
-std::map<std::string, int> PortSearch::ports() const
+void PortSearch::addRound(MacSet answered)
 {
-    std::map<std::string, int> found;
-    for (const std::string& mac : rounds_.front()) {
-        int port = -1;
-        int vanished = 0;
-        for (std::size_t round = 1; round < rounds_.size(); ++round) {
-            if (rounds_[round - 1].count(mac) != 0 && rounds_[round].count(mac) == 0) {
-                ++vanished;
-                port = static_cast<int>(round - 1);
-            }
-        }
-        if (vanished == 1)
-            found[mac] = port;
+    for (auto mac = expected_.begin(); mac != expected_.end();)
+        mac = answered.count(*mac) != 0 ? std::next(mac) : expected_.erase(mac);
+    rounds_.emplace_back(std::move(answered));
+}
+
+void PortSearch::addFailedRound()
+{
+    rounds_.emplace_back(std::nullopt);
+    expected_.clear();
+}
+
+PortFindings PortSearch::findings() const
+{
+    MacSet everyone;
+    for (const std::optional<MacSet>& round : rounds_)
+        if (round)
+            everyone.insert(round->begin(), round->end());
+
+    PortFindings result;
+    std::map<int, MacSet> vanishedAt;
+    for (const std::string& mac : everyone) {
+        const auto answered = [&mac](const std::optional<MacSet>& round) { return round && round->count(mac) != 0; };
+        // The first round without it; it must have answered every round before that one.
+        const auto gone = std::find_if_not(rounds_.begin(), rounds_.end(), answered);
+        const bool placed = gone != rounds_.begin() && gone != rounds_.end() && gone->has_value() &&
+                            std::none_of(gone, rounds_.end(), answered);
+        if (placed)
+            vanishedAt[static_cast<int>(gone - rounds_.begin()) - 1].insert(mac);
+        else
+            result.unplaced.insert(mac);
     }
-    return found;
+    for (const auto& [port, macs] : vanishedAt) {
+        if (macs.size() == 1)
+            result.ports[*macs.begin()] = port;
+        else
+            result.unplaced.insert(macs.begin(), macs.end());
+    }
+    return result;
+}
+
+std::string noPortMessage(const MacSet& unplaced, const ReplyAddresses& addresses)
+{
+    if (unplaced.empty())
+        return "";
+    std::string message = "No port found for " + std::to_string(unplaced.size()) +
+                          (unplaced.size() == 1 ? " camera: " : " cameras: ");
+    const char* separator = "";
+    for (const std::string& mac : unplaced) {
+        const auto address = addresses.find(mac);
+        message += separator;
+        message += address == addresses.end() || address->second.empty() ? mac : address->second + " (" + mac + ")";
+        separator = ", ";
+    }
+    return message;
 }
 
 std::string portLabel(int driverPort)

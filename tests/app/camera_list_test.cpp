@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "../camera/lab_support.h"
@@ -139,8 +140,9 @@ TEST_F(CameraList, EveryCameraARowNumberedInOrderWithWhatItsAnswersTell)
 
 // Replies of its own, sent from a camera on the camera network, reach the scan after every
 // camera's: an address text that names a host inside it (first, so no camera's reply just before
-// can hide what follows), then A, A again, B and A.
-TEST_F(CameraList, RepeatsInARowAreDroppedOthersListedAndOnlyDottedAddressesAsked)
+// can hide what follows), then A, A again, B and A. Each camera is listed once, by its address
+// and MAC, however often it answered (the cameras answer every repeat of the request too).
+TEST_F(CameraList, RepeatsAreDroppedOthersListedAndOnlyDottedAddressesAsked)
 {
     arriveAtCameraPage(true);
     const std::string a = "192.168.1.64";  // the static camera, so requests to it are answered
@@ -164,12 +166,18 @@ TEST_F(CameraList, RepeatsInARowAreDroppedOthersListedAndOnlyDottedAddressesAske
     for (const ListRow& row : rows())
         if (row.model.rfind("LAB-CRAFT-", 0) == 0)
             craftedRows.push_back(row.model + " " + row.ip + " " + row.status);
-    EXPECT_EQ(craftedRows, (std::vector<std::string>{
-                               "LAB-CRAFT-X " + foreign + " Other Network", "LAB-CRAFT-A 192.168.1.64 Not Connected",
-                               "LAB-CRAFT-B " + b + " Connected", "LAB-CRAFT-A 192.168.1.64 Not Connected"}));
-    EXPECT_EQ(rows().size(), cams::kAll.size() + 4);
-    EXPECT_NE(trace.find("cameras=" + std::to_string(cams::kAll.size() + crafted.size())), std::string::npos)
-        << trace;
+    EXPECT_EQ(craftedRows, (std::vector<std::string>{"LAB-CRAFT-X " + foreign + " Other Network",
+                                                     "LAB-CRAFT-A 192.168.1.64 Not Connected",
+                                                     "LAB-CRAFT-B " + b + " Connected"}));
+    EXPECT_EQ(rows().size(), cams::kAll.size() + 3);
+    EXPECT_NE(trace.find("cameras=" + std::to_string(cams::kAll.size() + 3)), std::string::npos) << trace;
+    // The trace still tells every reply that came, the cameras' answers to the repeats included.
+    unsigned replies = 0, requests = 0;
+    const auto counted = trace.find("replies=");
+    ASSERT_NE(counted, std::string::npos) << trace;
+    ASSERT_EQ(std::sscanf(trace.c_str() + counted, "replies=%u to %u requests", &replies, &requests), 2);
+    EXPECT_GE(replies, cams::kAll.size() + crafted.size());
+    EXPECT_GE(requests, 2u);
     // The transport traces every URL it is given: none starts with the foreign text.
     EXPECT_EQ(trace.find("\n" + foreign), std::string::npos) << trace;
 }

@@ -2,8 +2,9 @@
 """Find Ports, driven through the accessibility tree with the wizard as the recorder's program in
 the camera lab, and judged by the lab: each row's Port is the port the lab put that camera on
 (numbered from 1), the PoE log shows each port switched off once in order and every port on at
-the end; a camera that stops answering discovery gets no port while the others keep theirs; a
-PoE switch that refuses a port stops the run at once with a message and every port on again;
+the end; a camera that stops answering discovery gets no port while the others keep theirs, and
+the camera page's message line names it; a PoE switch that refuses a port stops the run at once
+with a message and every port on again;
 Cancel, Escape or the close request in the middle leave every port on and the column as it was. The window answers
 accessibility requests throughout."""
 import os
@@ -162,12 +163,16 @@ class FindPorts(WizardDriver, LabTestCase):
                                  camera["name"])
             self.assertEqual(port_requests(read_log("poe.log", poe_start)),
                              [(p, 0) for p in range(PORTS)] + [(p, 1) for p in range(PORTS)])
+            self.assertIsNone(self.showing(r"No port found.*"), "a message though every camera has its port")
             window_screenshot(TITLE, os.path.join(BUILD_DIR, "camera-page-ports.png"))
 
         with self.subTest("a camera that does not answer discovery gets no port, the others theirs"):
             lab("camera", "dock", "set", "faults=wrong-size-reply")
             self.find_ports(frame)
             self.run_to_end(frame, "Find Ports without dock")
+            message = self.showing(r"No port found for 1 camera: .*")
+            self.assertIsNotNone(message, "the message line names the camera without a port")
+            self.assertIn(macs["dock"], message.name)
             lab("camera", "dock", "set", "faults=")
             scans = self.scans_ended()
             self.click(frame.child(name="Rescan", roleName="push button"))

@@ -109,11 +109,11 @@ class HostileCameras(WizardDriver, LabTestCase):
         self.assert_up(wizard, "during the first scan")
         self.assertGreater(duration, TRANSFER_S - SLACK_S, "the slow camera was not waited for")
         listed = self.rows(frame)
-        # A reply repeating the one just before adds no row; the twice-answering camera's second
-        # reply gets a row of its own only when another camera's came between the two.
+        # A reply repeating an earlier one (same address and MAC) adds no row, however many
+        # replies came between the two: the twice-answering camera has one row.
         with self.subTest("a row per camera, none for the reply of the wrong size"):
             expected_rows = {c["name"]: (1,) for c in CAMERAS}
-            expected_rows.update({"double": (1, 2), "wrongsize": (0,)})
+            expected_rows.update({"wrongsize": (0,)})
             self.assert_rows_per_camera(listed, expected_rows, macs)
         rows = {row["Mac"]: row for row in listed}
         expected = {"nohttp": "Not Connected", "slow": "Not Connected", "huge": "Not Connected",

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,9 +31,11 @@
 #include "../camera/lab_support.h"
 #include "support/stdout_capture.h"
 #include "discovery/discovery.h"
+#include "discovery/find_ports.h"
 #include "discovery/poe.h"
 #include "camera/camera_requests.h"
 #include "network/camera_network.h"
+#include "utils/main_loop_wait.h"
 #include "utils/unique_fd.h"
 
 namespace {
@@ -124,6 +127,7 @@ struct Decoded {
 struct Scan {
     std::map<std::string, Decoded> byMac;
     int replies = 0;
+    DiscoveryCounts counts;
     std::string trace;
 };
 
@@ -141,6 +145,7 @@ Scan scan(const std::function<void()>& meanwhile)
         result.byMac[mac] = d;
         ++result.replies;
     }
+    result.counts = discovery.Counts();
     discovery.CloseSocket();
     result.trace = capture.finish();
     return result;
@@ -263,6 +268,30 @@ int datagramsRead(const std::string& trace)
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Every camera loses its discovery datagrams, requests heard and replies sent, at this rate for
+// the object's life, with a fixed seed so that a failure can be run again; none afterwards.
+class DiscoveryLoss {
+public:
+    DiscoveryLoss(const std::string& rate, int seed)
+    {
+        for (const char* camera : kCameras)
+            EXPECT_TRUE(lab::setCamera(camera, "discovery_loss=" + rate + " loss_seed=" + std::to_string(seed)))
+                << camera;
+    }
+    ~DiscoveryLoss()
+    {
+        for (const char* camera : kCameras)
+            EXPECT_TRUE(lab::setCamera(camera, "discovery_loss=0")) << camera;
+    }
+    DiscoveryLoss(const DiscoveryLoss&) = delete;
+    DiscoveryLoss& operator=(const DiscoveryLoss&) = delete;
+};
+
+std::string macOf(const char* camera)
+{
+    return lab::state(camera, "s[\"mac\"]");
 }
 
 }  // namespace
@@ -505,46 +534,67 @@ TEST(LabDiscovery, CamerasAndCraftedDatagramsOnTheReplyPort)
                                "id: 3C-2C-30-AA-66-07\nmode: 0\n"),
               std::string::npos);
 
-    // The request as it went out: code 6, the identifier with its NUL, zeros to 334 bytes.
-    const std::vector<std::string> firstRequest = drain(listener.get());
-    ASSERT_EQ(firstRequest.size(), 1u) << "one request per scan";
+    // The requests as they went out, the first and its repeats while the scan listened: code 6,
+    // the identifier with its NUL, zeros to 334 bytes.
     std::string expectedRequest(kMessage, '\0');
     expectedRequest[0] = 6;
     expectedRequest.replace(1, 17, "3C-2C-30-AA-66-07");
-    EXPECT_EQ(firstRequest[0], expectedRequest);
+    const std::vector<std::string> firstRequests = drain(listener.get());
+    EXPECT_GE(first.counts.requests, 2u) << "the request goes out again while the scan listens";
+    EXPECT_EQ(firstRequests, std::vector<std::string>(first.counts.requests, expectedRequest));
+    // Each camera answered the repeats too, and is listed once.
+    EXPECT_GT(first.counts.replies, 10u);
 
     // A second scan opens fresh sockets, sends the same bytes and finds the cameras again.
     const Scan second = scan([] {});
-    EXPECT_EQ(drain(listener.get()), firstRequest);
+    EXPECT_EQ(drain(listener.get()), std::vector<std::string>(second.counts.requests, expectedRequest));
     EXPECT_EQ(second.replies, 5);
     for (const char* camera : kCameras)
         EXPECT_EQ(second.byMac.count(lab::state(camera, "s[\"mac\"]")), std::string(camera) == lab::kOkLine ? 0u : 1u)
             << camera;
 }
 
-// A device that never stops answering must not hold the scan: it ends by itself after 30 s of
-// listening, while the sender would go on for a minute.
-TEST(LabDiscovery, EndlessRepliesEndTheScanAtItsTimeLimit)
+// A device that never stops answering must not hold the scan. One that keeps naming cameras not
+// seen before ends it by itself after 30 s of listening, while the sender would go on for a
+// minute; one that repeats the same reply, as a camera answers the scan's repeats, does not
+// hold it at all: only a camera not seen before restarts the quiet that ends the scan.
+TEST(LabDiscovery, EndlessRepliesEndTheScanAtItsTimeLimitOrItsQuiet)
 {
     ASSERT_TRUE(lab::waitAllReady());
     constexpr double kLimitSeconds = 30;
     constexpr double kSlackSeconds = 5;
-    std::optional<ReplySender> sender;
-    const auto start = std::chrono::steady_clock::now();
-    const Scan endless = scan([&] {
-        sender.emplace(std::vector<std::string>{craftedReply("02:4C:41:42:FF:01", "10.0.0.9", "LAB-CRAFTED", 1)},
-                       60, std::chrono::seconds(1), lab::kDefault);
-    });
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sender->stop();
+    constexpr int kSends = 60;
+    struct Case {
+        const char* what;
+        bool newCameras;
+    };
+    for (const Case& c : {Case{"new cameras", true}, Case{"the same reply", false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> replies;
+        for (int i = 0; i < (c.newCameras ? kSends : 1); ++i) {
+            char mac[18];
+            std::snprintf(mac, sizeof mac, "02:4C:41:42:FF:%02X", static_cast<unsigned>(i + 1) & 0xFFu);
+            replies.push_back(craftedReply(mac, "10.0.0.9", "LAB-CRAFTED", 1));
+        }
+        std::optional<ReplySender> sender;
+        const auto start = std::chrono::steady_clock::now();
+        const Scan endless = scan([&] { sender.emplace(replies, kSends, std::chrono::seconds(1), lab::kDefault); });
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sender->stop();
 
-    EXPECT_GE(took, kLimitSeconds);
-    EXPECT_LT(took, kLimitSeconds + kSlackSeconds);
-    EXPECT_TRUE(endsWith(endless.trace, "discovery listening limit reached\n")) << endless.trace;
-    EXPECT_EQ(endless.byMac.count("02:4C:41:42:FF:01"), 1u);
-    for (const char* camera : kCameras)
-        EXPECT_EQ(endless.byMac.count(lab::state(camera, "s[\"mac\"]")), std::string(camera) == lab::kOkLine ? 0u : 1u)
-            << camera;
+        if (c.newCameras) {
+            EXPECT_GE(took, kLimitSeconds);
+            EXPECT_LT(took, kLimitSeconds + kSlackSeconds);
+            EXPECT_TRUE(endsWith(endless.trace, "discovery listening limit reached\n")) << endless.trace;
+        } else {
+            EXPECT_LT(took, kLimitSeconds);
+            EXPECT_TRUE(endsWith(endless.trace, "recv size=-1\nrecv size error\n")) << endless.trace;
+        }
+        EXPECT_EQ(endless.byMac.count("02:4C:41:42:FF:01"), 1u);
+        for (const char* camera : kCameras)
+            EXPECT_EQ(endless.byMac.count(lab::state(camera, "s[\"mac\"]")), std::string(camera) == lab::kOkLine ? 0u : 1u)
+                << camera;
+    }
 }
 
 // A flood of stray datagrams on the camera network ends the scan once it has read 256 of them,
@@ -561,7 +611,8 @@ TEST(LabDiscovery, FloodOfStraysEndsTheScanAtItsDatagramLimit)
     const int sentDuringScan = sender->sent();
     sender->stop();
 
-    EXPECT_EQ(datagramsRead(flooded.trace), 256);
+    // The cameras' replies to the request and its repeats do not count.
+    EXPECT_EQ(datagramsRead(flooded.trace) - static_cast<int>(flooded.counts.replies), 256);
     EXPECT_TRUE(endsWith(flooded.trace, "discovery listening limit reached\n")) << flooded.trace.size();
     EXPECT_LT(sentDuringScan, kFlood) << "the scan ended before the flood did";
 }
@@ -640,4 +691,71 @@ TEST(LabCameraNetwork, ReadAgainAfterEth1IsReaddressedOrLosesItsAddress)
         EXPECT_EQ(trace.find("not on the camera network, nothing sent: " + camera + "\n") != std::string::npos, !inside)
             << trace;
     }
+}
+
+// With three datagrams in ten lost each way, one request reaches a camera and its reply the
+// recorder about every other time; the repeats while the scan listens still find every camera.
+TEST(LabDiscovery, AtThirtyPercentLossEveryCameraIsListed)
+{
+    ASSERT_TRUE(lab::waitAllReady());
+    const DiscoveryLoss loss("0.3", 28);
+    const Scan lossy = scan([] {});
+
+    for (const char* camera : kCameras)
+        EXPECT_EQ(lossy.byMac.count(macOf(camera)), std::string(camera) == lab::kOkLine ? 0u : 1u) << camera;
+    EXPECT_EQ(lossy.replies, 5) << "each camera once";
+    int lost = 0;
+    for (const char* camera : kCameras) {
+        const std::string log = lab::fileText(lab::cameraFile(camera, "discovery.log"));
+        for (auto at = log.find(" lost"); at != std::string::npos; at = log.find(" lost", at + 1))
+            ++lost;
+    }
+    EXPECT_GT(lost, 0) << "the cameras lost datagrams";
+}
+
+// Find Ports' rounds as the camera page runs them, every camera losing a fifth of its discovery
+// datagrams: each round repeats its request until every camera still expected has answered or
+// its 2 s are up, and no camera is given a port that is not its own; one may be given none.
+TEST(LabFindPorts, AtTwentyPercentLossNoCameraIsGivenAWrongPort)
+{
+    constexpr auto kRoundLimit = std::chrono::milliseconds(2000);
+    constexpr auto kRequestInterval = std::chrono::milliseconds(250);
+    constexpr auto kPortOffSettle = std::chrono::milliseconds(300);
+    ASSERT_TRUE(lab::waitAllReady());
+    std::map<std::string, int> portOf;
+    for (const char* camera : kCameras)
+        portOf[macOf(camera)] = std::stoi(lab::state(camera, "s[\"port\"]"));
+
+    PortFindings found;
+    {
+        const DiscoveryLoss loss("0.2", 28);
+        Discovery discovery;
+        StdoutCapture capture;
+        const auto ask = [&](const MacSet& expected) {
+            EXPECT_TRUE(discovery.SendBroadcastPacket(kCameraBroadcast, kRequestInterval));
+            const ReplyAddresses replies = discovery.CollectReplies(expected, kRoundLimit);
+            EXPECT_FALSE(discovery.Counts().requestFailed);
+            discovery.CloseSocket();
+            return macsOf(replies);
+        };
+        MacSet listed;
+        for (const auto& [mac, port] : portOf)
+            listed.insert(mac);
+        PortSearch search(ask(listed));
+        for (int port = 0; port < kPoePortCount; ++port) {
+            switch_port(port, 0);
+            Utils::MainLoopWait().run(kPortOffSettle);
+            search.addRound(ask(search.expected()));
+        }
+        throttle_switchports(1);
+        capture.finish();
+        found = search.findings();
+    }
+
+    for (const auto& [mac, port] : found.ports)
+        EXPECT_EQ(port, portOf.at(mac)) << mac << " given a wrong port";
+    std::cout << found.ports.size() << " of " << portOf.size() << " cameras placed, "
+              << found.unplaced.size() << " without a port" << std::endl;
+    EXPECT_FALSE(found.ports.empty());
+    ASSERT_TRUE(lab::waitAllReady());
 }

@@ -345,3 +345,88 @@ TEST(DiscoveryArrival, ABurstOfTwoHundredFiftySixRepliesIsHeldWhole)
     capture.finish();
     EXPECT_EQ(macs.size(), static_cast<std::size_t>(kCameras));
 }
+
+// The request goes out again while the scan listens, and each camera on the loopback answers
+// every request it hears from its n-th on, as one whose first requests or replies were lost:
+// every camera is found, once, however often it answered; the scan still ends on its quiet,
+// which only a camera not seen before restarts, although the answers to the repeats go on.
+TEST(DiscoveryRepeats, ACameraWhoseFirstAnswersWereLostIsFoundOnARepeatAndListedOnce)
+{
+    PrivateLoopback loopback;
+    ASSERT_TRUE(loopback.ready()) << "needs root";
+    useCameraNetwork(CameraNetwork{"lo", "127.0.0.254", "255.0.0.0"});
+    struct Camera {
+        std::string mac;
+        unsigned answersFrom;  // the first request it answers
+    };
+    const std::vector<Camera> cameras = {
+        {"02:56:4C:00:00:01", 1}, {"02:56:4C:00:00:02", 3}, {"02:56:4C:00:00:03", 6}};
+    const UniqueFd requests = boundUdp(kRequestPort);
+    ASSERT_TRUE(requests.valid());
+    unsigned heard = 0, answered = 0;
+    sigc::connection network = Glib::signal_io().connect(
+        [&](Glib::IOCondition) {
+            char request[400];
+            while (recv(requests.get(), request, sizeof request, MSG_DONTWAIT) >= 0) {
+                ++heard;
+                for (const Camera& camera : cameras) {
+                    if (heard < camera.answersFrom)
+                        continue;
+                    sendToLoopback(cameraReply(camera.mac, "127.0.0." + camera.mac.substr(16)), kReplyPort);
+                    ++answered;
+                }
+            }
+            return true;
+        },
+        requests.get(), Glib::IO_IN);
+
+    Discovery discovery;
+    StdoutCapture capture;
+    ASSERT_TRUE(discovery.SendBroadcastPacket("127.255.255.255"));
+    std::vector<std::string> found;
+    std::string model, status, mode, ip, mac, firmware;
+    while (discovery.ReceiveDiscoveryMessage(model, status, mode, ip, mac, firmware))
+        found.push_back(mac);
+    const DiscoveryCounts counts = discovery.Counts();
+    discovery.CloseSocket();
+    network.disconnect();
+    const std::string trace = capture.finish();
+
+    EXPECT_EQ(found, (std::vector<std::string>{cameras[0].mac, cameras[1].mac, cameras[2].mac}));
+    EXPECT_GE(counts.requests, cameras.back().answersFrom);
+    EXPECT_FALSE(counts.requestFailed);
+    EXPECT_EQ(counts.replies, answered) << "every answer to a repeat is read and counted";
+    EXPECT_GT(counts.replies, found.size());
+    EXPECT_EQ(trace.find("discovery listening limit reached"), std::string::npos) << "ended on its quiet";
+    EXPECT_EQ(trace.find("fail"), std::string::npos) << trace;
+
+    // The repeats end with the listening: nothing more goes out until the next scan.
+    EXPECT_FALSE(datagramWaiting(requests.get()));
+}
+
+// A repeat that cannot be sent is traced and told, so that a round asked by fewer requests than
+// it should does not pass for one the cameras left unanswered. Here the camera network's address
+// goes away after the first request, and with it the route to its broadcast address.
+TEST(DiscoveryRepeats, ARepeatThatCannotBeSentIsTracedAndTold)
+{
+    PrivateLoopback loopback;
+    ASSERT_TRUE(loopback.ready()) << "needs root";
+    int exitCode = -1;
+    Utils::execCommand("ip addr add 10.9.9.1/24 brd 10.9.9.255 dev lo", exitCode);
+    ASSERT_EQ(exitCode, 0);
+    useCameraNetwork(CameraNetwork{"lo", "10.9.9.1", "255.255.255.0"});
+
+    Discovery discovery;
+    StdoutCapture capture;
+    ASSERT_TRUE(discovery.SendBroadcastPacket("10.9.9.255", std::chrono::milliseconds(100)));
+    Utils::execCommand("ip addr del 10.9.9.1/24 dev lo", exitCode);
+    ASSERT_EQ(exitCode, 0);
+    discovery.CollectReplies({"02:56:4C:00:00:0C"}, std::chrono::milliseconds(500));
+    const DiscoveryCounts counts = discovery.Counts();
+    discovery.CloseSocket();
+    const std::string trace = capture.finish();
+
+    EXPECT_EQ(counts.requests, 1u);
+    EXPECT_TRUE(counts.requestFailed);
+    EXPECT_NE(trace.find("sendto 2 fail\n"), std::string::npos) << trace;
+}

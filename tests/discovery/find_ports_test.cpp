@@ -5,55 +5,83 @@
 namespace {
 
 const std::string A = "02:56:4C:00:00:01", B = "02:56:4C:00:00:02", C = "02:56:4C:00:00:03";
+const std::optional<MacSet> kFailed = std::nullopt;  // a round whose request could not be sent
 
-// Rounds as the search sees them: before, then one set per port switched off (0, 1, ...).
-std::map<std::string, int> search(const MacSet& before, const std::vector<MacSet>& afterEachPort)
+// Rounds as the search sees them: before, then one per port switched off (0, 1, ...).
+PortFindings search(const MacSet& before, const std::vector<std::optional<MacSet>>& afterEachPort)
 {
     PortSearch run(before);
-    for (const MacSet& round : afterEachPort)
-        run.addRound(round);
-    return run.ports();
+    for (const std::optional<MacSet>& round : afterEachPort) {
+        if (round)
+            run.addRound(*round);
+        else
+            run.addFailedRound();
+    }
+    return run.findings();
 }
 
 }  // namespace
 
-TEST(PortSearch, TheCameraThatStopsAnsweringWhenItsPortGoesOffIsOnIt)
+TEST(PortSearch, ACameraIsOnThePortAtWhichItStoppedAnsweringForGoodAndAlone)
 {
     struct Case {
         const char* what;
         MacSet before;
-        std::vector<MacSet> rounds;
+        std::vector<std::optional<MacSet>> rounds;
         std::map<std::string, int> ports;
+        MacSet unplaced;
     };
     const Case cases[] = {
         {"ports 0, 2 and 3; port 1 empty changes nothing",
-         {A, B, C}, {{B, C}, {B, C}, {C}, {}}, {{A, 0}, {B, 2}, {C, 3}}},
-        {"a camera that did not answer before gets no port, even when it shows up later",
-         {A, B}, {{B, C}, {C}, {}}, {{A, 0}, {B, 1}}},
-        {"a lost reply at port 0, back at port 1, gone at its own port 2: vanished twice, no port",
-         {A, B}, {{B}, {A, B}, {B}, {}}, {{B, 3}}},
+         {A, B, C}, {MacSet{B, C}, MacSet{B, C}, MacSet{C}, MacSet{}}, {{A, 0}, {B, 2}, {C, 3}}, {}},
+        {"A, B, C on ports 0, 1, 2 and every reply of B lost at port 0: A and B vanish together, neither is "
+         "named, C is",
+         {A, B, C}, {MacSet{C}, MacSet{C}, MacSet{}}, {{C, 2}}, {A, B}},
+        {"two cameras behind one port: neither gets it, as a lost reply would look the same",
+         {A, B, C}, {MacSet{C}, MacSet{}}, {{C, 1}}, {A, B}},
+        {"a failed round after port 1: A found before it, B and C not judged by the silence",
+         {A, B, C}, {MacSet{B, C}, kFailed}, {{A, 0}}, {B, C}},
+        {"the first round failed", {A, B}, {kFailed}, {}, {A, B}},
+        {"A lost at port 0 and back, not on these ports: no port, not port 0",
+         {A, B}, {MacSet{B}, MacSet{A, B}, MacSet{A}, MacSet{A}}, {{B, 2}}, {A}},
+        {"A lost at port 0, back at port 1, gone at its own port 2: no port",
+         {A, B}, {MacSet{B}, MacSet{A, B}, MacSet{B}, MacSet{}}, {{B, 3}}, {A}},
+        {"C answers only from the round after port 2: no port, even when it vanishes later",
+         {A, B}, {MacSet{B}, MacSet{}, MacSet{C}, MacSet{}}, {{A, 0}, {B, 1}}, {C}},
         {"a camera that never vanished (not on these ports) gets none",
-         {A, B}, {{B}, {B}}, {{A, 0}}},
-        {"two cameras behind one port both get it",
-         {A, B, C}, {{C}, {}}, {{A, 0}, {B, 0}, {C, 1}}},
-        {"nobody answered before", {}, {{A}, {}}, {}},
+         {A, B}, {MacSet{B}, MacSet{B}}, {{A, 0}}, {B}},
+        {"nobody answered before", {}, {MacSet{A}, MacSet{}}, {}, {A}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(search(c.before, c.rounds), c.ports);
+        const PortFindings found = search(c.before, c.rounds);
+        EXPECT_EQ(found.ports, c.ports);
+        EXPECT_EQ(found.unplaced, c.unplaced);
     }
 }
 
-// Each round waits for those that answered the round before: the camera on the port just
-// switched off is among them, one already gone is not.
-TEST(PortSearch, EachRoundExpectsThoseThatAnsweredTheRoundBefore)
+// Each round waits for those that answered every round so far: the camera on the port just
+// switched off is among them; one already gone is not, even when it answers again, and after a
+// failed round nobody is.
+TEST(PortSearch, EachRoundExpectsThoseThatAnsweredEveryRoundBefore)
 {
-    PortSearch run({A, B});
-    EXPECT_EQ(run.expected(), (MacSet{A, B}));
-    run.addRound({B});
-    EXPECT_EQ(run.expected(), (MacSet{B}));
-    run.addRound({});
+    PortSearch run({A, B, C});
+    EXPECT_EQ(run.expected(), (MacSet{A, B, C}));
+    run.addRound({B, C});
+    EXPECT_EQ(run.expected(), (MacSet{B, C}));
+    run.addRound({A, C});
+    EXPECT_EQ(run.expected(), (MacSet{C}));
+    run.addFailedRound();
     EXPECT_TRUE(run.expected().empty());
+}
+
+TEST(NoPortMessage, NamesEachCameraByItsAddressAndMac)
+{
+    const ReplyAddresses addresses = {{A, "192.168.1.120"}, {B, ""}};
+    EXPECT_EQ(noPortMessage({}, addresses), "");
+    EXPECT_EQ(noPortMessage({A}, addresses), "No port found for 1 camera: 192.168.1.120 (" + A + ")");
+    EXPECT_EQ(noPortMessage({A, B, C}, addresses),
+              "No port found for 3 cameras: 192.168.1.120 (" + A + "), " + B + ", " + C);
 }
 
 TEST(PortLabel, NumberedFromOneAsOnTheBackPanel)

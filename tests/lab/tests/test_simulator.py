@@ -1,10 +1,15 @@
 """The simulated camera against independent clients: curl --digest, a hand-made
 digest client and a few lines of discovery code, all from the recorder."""
+import os
 import re
+import sys
 import unittest
 
 from labtest import LabTestCase, camera_settings, camera_state, curl, discover, lab, live_address, \
     log_size, read_log, reset_camera, wait_for, HERE, PY
+
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "camera"))
+from camsim.loss import DatagramLoss  # noqa: E402
 
 FRESH, DFLT, FAULTY, FAR, MOVER = "fresh", "dflt", "faulty", "far", "mover"
 BLANK, STRICT = "blank", "strict"  # only the refusal table talks to these
@@ -128,6 +133,25 @@ def fields(body):
 
 def replies_from(mac):
     return [data for _, data in discover() if data[19:36] == mac.encode()]
+
+
+class DatagramLossTest(unittest.TestCase):
+    """The draws of a camera's discovery loss, without a lab."""
+
+    @staticmethod
+    def draws(loss, seed, mac, count=2000):
+        lossy = DatagramLoss({"discovery_loss": loss, "loss_seed": seed}, mac)
+        return [lossy.lost() for _ in range(count)]
+
+    def test_seeded_draws_repeat_and_follow_the_rate(self):
+        mac, other = "02:56:4C:00:00:01", "02:56:4C:00:00:02"
+        first = self.draws(0.3, 7, mac)
+        self.assertEqual(self.draws(0.3, 7, mac), first, "the same seed loses the same datagrams")
+        self.assertNotEqual(self.draws(0.3, 8, mac), first)
+        self.assertNotEqual(self.draws(0.3, 7, other), first, "two cameras do not lose in step")
+        self.assertAlmostEqual(sum(first) / len(first), 0.3, delta=0.04)
+        self.assertFalse(any(self.draws(0, 7, mac)))
+        self.assertTrue(all(self.draws(1, 7, mac)))
 
 
 class SimulatorTest(LabTestCase):
@@ -319,6 +343,17 @@ class SimulatorTest(LabTestCase):
         lab("camera", FAULTY, "set", "reply_address=")
         replies = replies_from(self.mac(FAULTY))
         self.assertEqual([d[37:d.index(b"\0", 37)].decode() for d in replies], [ADDR[FAULTY]])
+
+    def test_discovery_loss(self):
+        """Every datagram lost: the camera stays silent to discovery and its log says why; with
+        no loss it answers again."""
+        self.addCleanup(lab, "camera", FAULTY, "set", "discovery_loss=0")
+        start = log_size(f"cameras/{FAULTY}/discovery.log")
+        lab("camera", FAULTY, "set", "discovery_loss=1", "loss_seed=3")
+        self.assertEqual(replies_from(self.mac(FAULTY)), [])
+        self.assertIn("request lost", read_log(f"cameras/{FAULTY}/discovery.log", start))
+        lab("camera", FAULTY, "set", "discovery_loss=0")
+        self.assertEqual(len(replies_from(self.mac(FAULTY))), 1)
 
     def test_http_fault_modes(self):
         self.addCleanup(lab, "camera", FAULTY, "set", "faults=")

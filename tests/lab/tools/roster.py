@@ -20,6 +20,8 @@ MAX_PORTS = 256
 RECORDER_ADDRESS = "192.168.1.1"
 DEFAULT_PREFIX = 24
 PREFIXES = range(16, 25)
+# Settings an object-form file may give once for every camera; a camera's own value wins.
+LAB_WIDE = ("discovery_loss", "loss_seed")
 
 STANDARD = [
     {"role": "factory-new", "model": "LAB-IPC-2100", "accounts": [], "mode": "DHCP"},
@@ -48,12 +50,16 @@ def standard(count):
 
 def from_file(path):
     """The cameras of a file: a JSON list of cameras, or an object with that list under
-    "cameras" and the camera network's prefix length under "prefix"."""
+    "cameras", the camera network's prefix length under "prefix" and the discovery datagrams'
+    loss under "discovery_loss" and "loss_seed" (for every camera that gives none of its own)."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     cameras = data.get("cameras") if isinstance(data, dict) else data
     if not isinstance(cameras, list):
         raise ValueError(f"{path}: expected a JSON list of cameras, or an object with one under \"cameras\"")
+    if isinstance(data, dict):
+        wide = {key: data[key] for key in LAB_WIDE if key in data}
+        cameras = [dict(wide, **cam) for cam in cameras]
     return cameras
 
 
@@ -87,6 +93,9 @@ def complete(cameras):
             raise ValueError(f"camera {cam['name']}: port {cam['port']} invalid or taken")
         if not cam["name"].replace("-", "").isalnum() or cam["name"] in names or len(cam["name"]) > 9:
             raise ValueError(f"camera name {cam['name']!r}: letters, digits, '-', at most 9, unique")
+        loss = cam.get("discovery_loss", 0)
+        if isinstance(loss, bool) or not isinstance(loss, (int, float)) or not 0 <= loss <= 1:
+            raise ValueError(f"camera {cam['name']}: discovery_loss {loss!r} is not a probability from 0 to 1")
         ports.add(cam["port"])
         names.add(cam["name"])
         result.append(cam)

@@ -37,6 +37,8 @@ DEFAULTS = {
     "reply_size": 333,
     "reply_address": "",   # when set, the discovery reply names this address instead of its own
     "redirect_to": "192.168.1.250",
+    "discovery_loss": 0.0,  # probability that one discovery datagram, request or reply, is lost
+    "loss_seed": 0,         # seed of those losses, so that a run can be repeated
 }
 
 

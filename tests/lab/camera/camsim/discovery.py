@@ -3,11 +3,14 @@
 The camera hears the recorder's broadcast on UDP port 7701 and answers with one
 334-byte datagram broadcast to UDP port 7711. It listens and answers on the raw
 link, as small embedded stacks do, so it answers whatever its own address: no
-address yet, or a static address in another subnet.
+address yet, or a static address in another subnet. It loses requests and replies with the
+probability its configuration gives (`discovery_loss`, see loss.py), as a lossy network would.
 """
 import socket
 import struct
 import threading
+
+from .loss import DatagramLoss
 
 REQUEST_PORT = 7701
 REPLY_PORT = 7711
@@ -96,6 +99,7 @@ class DiscoveryResponder:
         self.iface = iface
         self.log = log          # camera events
         self.trace = trace      # one line per discovery datagram
+        self.loss = DatagramLoss(config, state.mac)
 
     def start(self):
         self.sock = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_IP))
@@ -121,6 +125,9 @@ class DiscoveryResponder:
             if code != REQUEST_CODE:
                 self.trace(f"request from {src}:{sport} size={len(payload)} code={code}: ignored")
                 continue
+            if self.loss.lost():
+                self.trace(f"request from {src}:{sport} size={len(payload)} id={ident}: request lost")
+                continue
             self._answer(src, sport, payload, ident)
 
     def _answer(self, src, sport, payload, ident):
@@ -132,7 +139,15 @@ class DiscoveryResponder:
         frame = udp_broadcast_frame(bytes.fromhex(self.state.mac.replace(":", "")),
                                     live["address"], reply)
         copies = 2 if self.config.fault("double-reply") else 1
+        lost = 0
         for _ in range(copies):
+            if self.loss.lost():
+                lost += 1
+                continue
             self.sock.send(frame)
+        if lost == copies:
+            self.trace(f"request from {src}:{sport} size={len(payload)} id={ident}: "
+                       f"reply lost ({len(reply)} bytes as {named})")
+            return
         self.trace(f"request from {src}:{sport} size={len(payload)} id={ident}: "
-                   f"answered {copies}x{len(reply)} bytes as {named}")
+                   f"answered {copies - lost}x{len(reply)} bytes as {named}")

@@ -184,17 +184,6 @@ void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Lab
     tell(message, "Saved " + names.csv + " and " + names.pdf + " in " + folder + ".", false);
 }
 
-void tell(Gtk::Label* message, const std::string& text, bool failed)
-{
-    if (failed)
-        message->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
-    else
-        message->unset_color(Gtk::STATE_FLAG_NORMAL);
-    message->set_text(text);
-    // The label is cut to fit the screen; the whole text stays at hand.
-    message->set_tooltip_text(text);
-}
-
 void on_button_save_record_clicked(NetworkConfig& nc)
 {
     saveFromPage(nc, label_record);

@@ -25,8 +25,6 @@ packages=(
     dpkg-dev file lintian desktop-file-utils appstream
     # the installation record's tests read its PDF (pdftotext) and draw its picture (pdftoppm)
     poppler-utils
-    # the window tests press through the display server (XTest), as a finger does
-    xdotool
 )
 
 missing=()

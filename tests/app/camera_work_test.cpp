@@ -177,7 +177,8 @@ TEST_F(CameraWork, PasswordChangeTracesEveryCameraItAsked)
         EXPECT_EQ(trace.find("BUFFER CHANGE PWD: "), trace.rfind("BUFFER CHANGE PWD: ")) << "traced once";
         EXPECT_EQ(trace.find("cancelled, not answered: " + c.address) != std::string::npos, c.cancelled) << trace;
         EXPECT_EQ(trace.find("pw_init.cgi"), std::string::npos) << "asked on after no answer";
-        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.status]), "Connected");
+        // A camera that gave no answer is told as not connected; a cancelled one keeps its row.
+        EXPECT_EQ(Glib::ustring(row[m_CameraColumns.status]), c.cancelled ? "Connected" : "Not Connected");
         // Compared, not printed: a password stays out of the test's output.
         EXPECT_TRUE(Glib::ustring(row[m_CameraColumns.pw]) == "7395") << "the new password stored";
     }

@@ -639,8 +639,11 @@ TEST(LabDiscovery, SiteFloodOnEth0NeitherHoldsNorEmptiesTheScan)
     EXPECT_EQ(flooded.byMac.count("02:4C:41:42:5E:01"), 0u);
     EXPECT_EQ(flooded.trace.find("discovery listening limit reached"), std::string::npos) << flooded.trace;
     EXPECT_EQ(flooded.trace.find("reply not from the camera network"), std::string::npos) << flooded.trace;
-    EXPECT_EQ(datagramsRead(flooded.trace), static_cast<int>(std::size(kCameras)))
-        << "only the cameras' replies were read (one of them a byte short)";
+    // Beyond the cameras' replies to the request and its repeats, only the short camera's answers,
+    // one a request at the most.
+    EXPECT_LE(datagramsRead(flooded.trace) - static_cast<int>(flooded.counts.replies),
+              static_cast<int>(flooded.counts.requests))
+        << "only the cameras' datagrams were read (one camera's a byte short)";
     for (const char* camera : kCameras)
         EXPECT_EQ(flooded.byMac.count(lab::state(camera, "s[\"mac\"]")), std::string(camera) == lab::kOkLine ? 0u : 1u)
             << camera;

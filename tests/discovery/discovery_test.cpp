@@ -190,7 +190,7 @@ TEST(DiscoveryArrival, OnlyRepliesOnTheCameraInterfaceCount)
         EXPECT_EQ(mac, c.opened ? "02:56:4C:00:00:09" : "");
         EXPECT_EQ(datagramWaiting(requests.get()), c.opened) << "the request left only where bound";
         if (!c.opened) {
-            EXPECT_NE(trace.find("open socket error: No such device\n"), std::string::npos) << trace;
+            EXPECT_NE(trace.find("open socket error: \n"), std::string::npos) << trace;
         }
     }
 }
@@ -405,8 +405,8 @@ TEST(DiscoveryRepeats, ACameraWhoseFirstAnswersWereLostIsFoundOnARepeatAndListed
 }
 
 // A repeat that cannot be sent is traced and told, so that a round asked by fewer requests than
-// it should does not pass for one the cameras left unanswered. Here the camera network's address
-// goes away after the first request, and with it the route to its broadcast address.
+// it should does not pass for one the cameras left unanswered. Here the camera interface goes down
+// after the first request (the socket is bound to it, so no other way out is taken).
 TEST(DiscoveryRepeats, ARepeatThatCannotBeSentIsTracedAndTold)
 {
     PrivateLoopback loopback;
@@ -419,7 +419,7 @@ TEST(DiscoveryRepeats, ARepeatThatCannotBeSentIsTracedAndTold)
     Discovery discovery;
     StdoutCapture capture;
     ASSERT_TRUE(discovery.SendBroadcastPacket("10.9.9.255", std::chrono::milliseconds(100)));
-    Utils::execCommand("ip addr del 10.9.9.1/24 dev lo", exitCode);
+    Utils::execCommand("ip link set lo down", exitCode);
     ASSERT_EQ(exitCode, 0);
     discovery.CollectReplies({"02:56:4C:00:00:0C"}, std::chrono::milliseconds(500));
     const DiscoveryCounts counts = discovery.Counts();

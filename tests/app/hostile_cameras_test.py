@@ -43,6 +43,7 @@ QUICK_SCAN_BOUND_S = FIRST_REPLY_PAUSE_S + LISTENING_BUDGET_S + SLACK_S
 # grows to it peaks near twice that). The whole program with its toolkit stays well under 200 MiB.
 PEAK_BOUND_KIB = 200 * 1024
 GROWTH_BOUND_KIB = 8 * 1024
+SANITIZED = "ASAN_OPTIONS" in os.environ
 
 
 
@@ -132,10 +133,11 @@ class HostileCameras(WizardDriver, LabTestCase):
 
         peak = peak_memory_kib(pid)
         print(f"VmHWM {baseline} kB before the scan, {peak} kB after", flush=True)
-        self.assertLess(peak, PEAK_BOUND_KIB)
-        # An address-sanitizer build keeps freed memory aside and pads every allocation, so its
-        # growth says nothing about holding the large answer; the bound holds for the real program.
-        if "ASAN_OPTIONS" not in os.environ:
+        # An address-sanitizer build keeps freed memory aside and pads every allocation (it starts
+        # near 200 MiB already), so neither its peak nor its growth says anything about holding the
+        # large answer; the bounds hold for the real program.
+        if not SANITIZED:
+            self.assertLess(peak, PEAK_BOUND_KIB)
             self.assertLess(peak - baseline, GROWTH_BOUND_KIB, f"VmHWM {baseline} kB before, {peak} kB after")
 
         # Without their faults the same cameras answer in full: their rows were the faults' doing.
@@ -153,7 +155,8 @@ class HostileCameras(WizardDriver, LabTestCase):
                 row = rows[macs[camera["name"]]]
                 self.assertEqual((row["Status"], row["Model"], row["Firmware"]),
                                  ("Connected", MODEL, FIRMWARE), row)
-        self.assertLess(peak_memory_kib(pid), PEAK_BOUND_KIB)
+        if not SANITIZED:
+            self.assertLess(peak_memory_kib(pid), PEAK_BOUND_KIB)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ constexpr in_addr_t kQuickCamera = INADDR_LOOPBACK + 1;
 // Past the half second after which the dialog shows.
 constexpr unsigned int kPressAtMs = 900;
 constexpr auto kEndsWithin = 2s;
+constexpr auto kShowsWithin = 5s;
+constexpr unsigned int kPollMs = 20;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 600;
 // Centred: the toolkit rounds each half down.
@@ -142,15 +144,26 @@ TEST_P(WaitDialogEnd, EndsTheWaitAtOnceWhicheverDialogRuns)
     bool held = false;
     std::string text;
     Clock::time_point pressed;
+    // Pressed once the dialog is up: a slow build (the sanitizers') may map it a little after
+    // the press's time.
+    const Clock::time_point began = Clock::now();
     Glib::signal_timeout().connect_once(
         [&] {
-            shown = dialog_asking->get_mapped();
-            held = askingCameras();
-            text = label_asking->get_text();
-            if (shown)
-                expectCentredInsideTheScreen(dialog_asking, "the wait's dialog");
-            pressed = Clock::now();
-            GetParam().end();
+            Glib::signal_timeout().connect(
+                [&] {
+                    if (!dialog_asking->get_mapped() && Clock::now() - began < kShowsWithin)
+                        return true;
+                    shown = dialog_asking->get_mapped();
+                    held = askingCameras();
+                    text = label_asking->get_text();
+                    if (!shown)
+                        return false;
+                    expectCentredInsideTheScreen(dialog_asking, "the wait's dialog");
+                    pressed = Clock::now();
+                    GetParam().end();
+                    return false;
+                },
+                kPollMs);
         },
         kPressAtMs);
     bool completed = true;

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,23 +37,35 @@ class CameraWork : public WindowOnLoopback {};
 
 }  // namespace
 
+// The dialog never shows before half a second has passed: a quick answer shows none. (Under
+// memcheck on a loaded machine even a quick answer may take longer; the dialog may then show, but
+// never early.)
 TEST_F(CameraWork, QuickAnswersShowNoDialog)
 {
+    using Clock = std::chrono::steady_clock;
     CannedHttpServer quick("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok",
                            CannedHttpServer::kWebPort, kQuickCamera);
     RequestBatch batch({deviceInfo(quick.address())});
-    bool everShown = false;
+    std::optional<Clock::duration> shownAfter;
+    const Clock::time_point started = Clock::now();
     sigc::connection watching = Glib::signal_timeout().connect(
-        [&everShown] {
-            everShown = everShown || dialog_asking->get_visible();
+        [&] {
+            if (!shownAfter && dialog_asking->get_visible())
+                shownAfter = Clock::now() - started;
             return true;
         },
         10);
     StdoutCapture capture;
     EXPECT_TRUE(askCameras(batch));
+    const Clock::duration took = Clock::now() - started;
     capture.finish();
     watching.disconnect();
-    EXPECT_FALSE(everShown);
+    if (took < 400ms) {
+        EXPECT_FALSE(shownAfter) << "a quick answer showed the dialog";
+    }
+    if (shownAfter) {
+        EXPECT_GE(*shownAfter, 500ms) << "the dialog showed before half a second";
+    }
     EXPECT_EQ(batch.answers(0).at(0).body, "ok");
 }
 

@@ -51,7 +51,8 @@ start_display_session() {
 
     local _ display=""
     for _ in $(seq 100); do
-        display=$(cat "$display_session/display" 2>/dev/null)
+        # The file is made by the server's redirection, which may not have happened yet.
+        display=$(cat "$display_session/display" 2>/dev/null || true)
         [ -S "$display_session/bus" ] && [ -n "$display" ] && break
         sleep 0.1
     done

@@ -144,6 +144,11 @@ def wizard_pid(runner):
 class WizardDriver:
     """Mixed into a LabTestCase: starts the wizard in the lab and works its window."""
 
+    @staticmethod
+    def shown(text):
+        """The text as the window shows it: a journey in another language looks up its own."""
+        return text
+
     def start_wizard(self, splash_shot=None, home=None, env=None):
         """Starts the wizard in the lab; `home` is the folder it takes for the installer's home,
         `env` its whole environment when not the test's own."""
@@ -210,11 +215,12 @@ class WizardDriver:
         one sent while the dialog is up goes to the dialog's grab and changes nothing."""
         from dogtail import tree
         app = tree.root.application("velnor-config-tool")
+        no = self.shown("No")
         for _ in range(attempts):
-            close_request(TITLE)
+            close_request(self.shown(TITLE))
             deadline = time.monotonic() + wait_s
             while time.monotonic() < deadline:
-                if app.findChild(lambda n: n.roleName == "push button" and n.name == "No" and n.showing,
+                if app.findChild(lambda n: n.roleName == "push button" and n.name == no and n.showing,
                                  retry=False, requireResult=False):
                     return
                 time.sleep(0.2)
@@ -276,11 +282,16 @@ class WizardDriver:
         cycle, cancels the minute's countdown and presses Rescan, whose scan follows two seconds
         later, as an installer who need not wait does. JourneyTest and InstallerRunTest wait out
         the real minute."""
+        boots = self.boots()
+        self.answer(frame, self.shown("Yes"))
+        return self.cancel_countdown_and_rescan(frame, boots)
+
+    def cancel_countdown_and_rescan(self, frame, boots):
+        """The rest of `confirm_and_rescan` once Yes is pressed, `boots` counted before it."""
         from dogtail import tree
         app = tree.root.application("velnor-config-tool")
-        boots = self.boots()
-        self.answer(frame, "Yes")
-        cancel = wait_for(lambda: app.findChild(lambda n: n.roleName == "push button" and n.name == "Cancel"
+        name = self.shown("Cancel")
+        cancel = wait_for(lambda: app.findChild(lambda n: n.roleName == "push button" and n.name == name
                                                 and n.showing and n.sensitive, retry=False, requireResult=False),
                           what="the countdown's Cancel")
         wait_for(lambda: self.back_from_the_power_cycle(boots), timeout=BACK_FROM_POWER_CYCLE_S,
@@ -294,7 +305,7 @@ class WizardDriver:
     def rescan(self, frame):
         """Presses Rescan until the program takes it."""
         clicked = self.trace_text().count("rescan clicked")
-        rescan = frame.child(name="Rescan", roleName="push button")
+        rescan = frame.child(name=self.shown("Rescan"), roleName="push button")
         for _ in range(5):
             self.click(rescan)
             try:

@@ -19,6 +19,12 @@ mkdir "$LAB_DIR/var-lib-overlay/upper" "$LAB_DIR/var-lib-overlay/work"
 mount -t overlay velnor-lab-var-lib -o "lowerdir=/var/lib,upperdir=$LAB_DIR/var-lib-overlay/upper,workdir=$LAB_DIR/var-lib-overlay/work" /var/lib
 mkdir -p /var/lib/velnor-config-tool
 mount --bind "$LAB_DIR/var-lib-velnor-config-tool" /var/lib/velnor-config-tool
+# A build's message catalogues where the program looks for the installed ones, laid over them
+# (VELNOR_LAB_LOCALE=BUILD_CATALOGUES:INSTALLED_FOLDER), so that every other domain stays there.
+if [ -n "${VELNOR_LAB_LOCALE:-}" ]; then
+    mount -t overlay velnor-lab-locale -o "lowerdir=${VELNOR_LAB_LOCALE%%:*}:${VELNOR_LAB_LOCALE#*:}" \
+        "${VELNOR_LAB_LOCALE#*:}"
+fi
 export PATH="$LAB_DIR/bin:$PATH"
 export LD_PRELOAD="$LAB_DIR/libvelnor_poe_stub.so${LD_PRELOAD:+:$LD_PRELOAD}"
 exec "$@"

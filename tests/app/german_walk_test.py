@@ -8,7 +8,7 @@ import os
 import re
 import unittest
 
-from wizard_driver import BUILD_DIR, HERE, TITLE, WizardDriver, press, wait_for, window_screenshot
+from wizard_driver import BUILD_DIR, HERE, WizardDriver, press, wait_for, window_screenshot
 from labtest import LAB_DIR, LabTestCase, camera_state, lab  # noqa: E402
 
 SOURCE_DIR = os.path.join(HERE, "../..")
@@ -24,7 +24,8 @@ CAMERAS = [
     {"name": "factory", "accounts": [{"user": "admin", "password": "7395"}]},
     {"name": "own", "accounts": [{"user": "admin", "password": "Own-Pass-2468"}]},
 ]
-# The labels of the toolkit's stock buttons, which its own catalogue translates.
+# The labels of the toolkit's stock buttons (the questions' Yes and No, the progress dialogs'
+# Cancel), which its own catalogue translates.
 STOCK_LABELS = ("Yes", "No", "Cancel")
 # Long enough for the wait's dialog, which shows after half a second.
 SLOW_S = 2
@@ -84,13 +85,18 @@ def english_texts():
             elif text != form:
                 wrong[form] = "German writes it otherwise"
                 translations.setdefault(form, text)
+                translations.setdefault(without_mnemonic(form), without_mnemonic(text))
     return wrong, translations
+
+
+def without_mnemonic(text):
+    return re.sub(r"_(?=\w)", "", text)
 
 
 def variants(text):
     """The text and the forms the accessibility bus gives it: markup and mnemonics left out."""
     plain = re.sub(r"<[^>]+>", "", text).replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
-    return {text.strip(), plain.strip(), re.sub(r"_(?=\w)", "", plain).strip()}
+    return {text.strip(), plain.strip(), without_mnemonic(plain).strip()}
 
 
 class EnglishFinder:
@@ -123,9 +129,7 @@ class EnglishFinder:
 
 
 def toolkit_german(text):
-    """The toolkit's own German for a stock button's label (the question dialogs' Yes and No)."""
-    if text not in STOCK_LABELS:
-        return text
+    """The toolkit's own German for a stock button's label."""
     try:
         return gettext.translation("gtk30", "/usr/share/locale", ["de"]).gettext("_" + text).replace("_", "")
     except OSError:
@@ -141,12 +145,18 @@ class GermanWalk(WizardDriver, LabTestCase):
         cls.finder = EnglishFinder()
 
     def shown(self, text):
-        if not getattr(self, "in_german", False):
-            return text
-        german = self.finder.translations.get(text)
-        return german if german else toolkit_german(text)
+        """The German the window should show for an English text of the template."""
+        return self.finder.translations.get(text, text) if self.in_german else text
+
+    def names(self, text):
+        """The text in German, also as the toolkit's stock label, and in English: an English one
+        the walk meets is reported, not waited for in vain."""
+        if not self.in_german:
+            return (text,)
+        return tuple(dict.fromkeys([self.shown(text)] + [toolkit_german(text)] * (text in STOCK_LABELS) + [text]))
 
     def setUp(self):
+        self.in_german = False
         self.found = []  # (where, text, why)
         self.places = []
 
@@ -187,9 +197,15 @@ class GermanWalk(WizardDriver, LabTestCase):
                 self.read_node(where, child)
 
     def button(self, where, name):
-        return wait_for(lambda: where.findChild(lambda n: n.roleName == "push button" and n.name == self.shown(name)
+        names = self.names(name)
+        return wait_for(lambda: where.findChild(lambda n: n.roleName == "push button" and n.name in names
                                                 and n.showing and n.sensitive, retry=False, requireResult=False),
-                        what=f"the button {self.shown(name)!r}")
+                        what=f"the button {names[0]!r}")
+
+    def label(self, where, text):
+        names = self.names(text)
+        return wait_for(lambda: where.findChild(lambda n: n.roleName == "label" and n.name in names and n.showing,
+                                                retry=False, requireResult=False), what=f"the label {names[0]!r}")
 
     def press_and_wait_dialog(self, where, name):
         press(self.button(where, name))
@@ -225,11 +241,11 @@ class GermanWalk(WizardDriver, LabTestCase):
         wizard, frame = self.start_wizard()
         frame = self.choose_german(frame)
         self.read("welcome page")
-        window_screenshot(self.shown(TITLE), WELCOME_SHOT)
+        window_screenshot(frame.name, WELCOME_SHOT)
 
         # The network page, its apply question and a refused pool's message.
         press(self.button(frame, "Next"))
-        wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
+        self.label(frame, "Network 1 (Camera):")
         self.read("network page")
         press(frame.findChild(lambda n: n.roleName in ("toggle button", "switch") and n.showing))
         start, end = sorted(frame.findChildren(lambda n: n.roleName == "text" and n.showing),
@@ -252,8 +268,7 @@ class GermanWalk(WizardDriver, LabTestCase):
         self.press_and_wait_dialog(frame, "Next")
         boots = self.boots()
         press(self.button(self.app(), "Yes"))
-        wait_for(lambda: self.showing_label(self.app(), self.shown("Starting the DHCP server\u2026")),
-                 what="the DHCP server's dialog")
+        self.label(self.app(), "Starting the DHCP server\u2026")
         self.read("DHCP server's restart")
         os.remove(faults)
         self.button(self.app(), "Cancel")
@@ -261,9 +276,9 @@ class GermanWalk(WizardDriver, LabTestCase):
         self.cancel_countdown_and_rescan(frame, boots)
         wait_for(lambda: self.scans_ended() >= 1, timeout=60, what="the scan")
         macs = {c["name"]: camera_state(c["name"])["mac"] for c in CAMERAS}
-        mac_title = self.shown("Mac")
-        wait_for(lambda: {r.get(mac_title) for r in self.camera_rows(frame)} >= set(macs.values()),
-                 what="every camera in the list")
+        mac_titles = self.names("Mac")
+        wait_for(lambda: {v for r in self.camera_rows(frame) for k, v in r.items() if k in mac_titles}
+                 >= set(macs.values()), what="every camera in the list")
         self.dialog_gone()
         self.read("camera page")
 

@@ -145,9 +145,9 @@ class WizardDriver:
     """Mixed into a LabTestCase: starts the wizard in the lab and works its window."""
 
     @staticmethod
-    def shown(text):
-        """The text as the window shows it: a journey in another language looks up its own."""
-        return text
+    def names(text):
+        """The names the window may show a text by: a journey in another language adds its own."""
+        return (text,)
 
     def start_wizard(self, splash_shot=None, home=None, env=None):
         """Starts the wizard in the lab; `home` is the folder it takes for the installer's home,
@@ -215,12 +215,13 @@ class WizardDriver:
         one sent while the dialog is up goes to the dialog's grab and changes nothing."""
         from dogtail import tree
         app = tree.root.application("velnor-config-tool")
-        no = self.shown("No")
+        no = self.names("No")
         for _ in range(attempts):
-            close_request(self.shown(TITLE))
+            for title in self.names(TITLE):
+                close_request(title)
             deadline = time.monotonic() + wait_s
             while time.monotonic() < deadline:
-                if app.findChild(lambda n: n.roleName == "push button" and n.name == no and n.showing,
+                if app.findChild(lambda n: n.roleName == "push button" and n.name in no and n.showing,
                                  retry=False, requireResult=False):
                     return
                 time.sleep(0.2)
@@ -283,15 +284,15 @@ class WizardDriver:
         later, as an installer who need not wait does. JourneyTest and InstallerRunTest wait out
         the real minute."""
         boots = self.boots()
-        self.answer(frame, self.shown("Yes"))
+        self.answer(frame, "Yes")
         return self.cancel_countdown_and_rescan(frame, boots)
 
     def cancel_countdown_and_rescan(self, frame, boots):
         """The rest of `confirm_and_rescan` once Yes is pressed, `boots` counted before it."""
         from dogtail import tree
         app = tree.root.application("velnor-config-tool")
-        name = self.shown("Cancel")
-        cancel = wait_for(lambda: app.findChild(lambda n: n.roleName == "push button" and n.name == name
+        cancel_names = self.names("Cancel")
+        cancel = wait_for(lambda: app.findChild(lambda n: n.roleName == "push button" and n.name in cancel_names
                                                 and n.showing and n.sensitive, retry=False, requireResult=False),
                           what="the countdown's Cancel")
         wait_for(lambda: self.back_from_the_power_cycle(boots), timeout=BACK_FROM_POWER_CYCLE_S,
@@ -305,7 +306,8 @@ class WizardDriver:
     def rescan(self, frame):
         """Presses Rescan until the program takes it."""
         clicked = self.trace_text().count("rescan clicked")
-        rescan = frame.child(name=self.shown("Rescan"), roleName="push button")
+        rescan_names = self.names("Rescan")
+        rescan = frame.findChild(lambda n: n.roleName == "push button" and n.name in rescan_names)
         for _ in range(5):
             self.click(rescan)
             try:

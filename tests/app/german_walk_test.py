@@ -348,9 +348,9 @@ class GermanWalk(WizardDriver, LabTestCase):
         self.assertEqual(wizard.wait(timeout=60), 0)
 
         print("walked:", "; ".join(self.places), flush=True)
-        self.assertEqual([], [(where, text) for where, text, _ in self.found],
-                         "English texts in the German wizard:\n" + "\n".join(
-                             f"  {where}: {text!r} ({why})" for where, text, why in self.found))
+        if self.found:
+            self.fail("English texts in the German wizard (where, text):\n" + "\n".join(
+                f"  {where}: {text!r} ({why})" for where, text, why in self.found))
 
 
 if __name__ == "__main__":

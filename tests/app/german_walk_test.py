@@ -24,9 +24,10 @@ CAMERAS = [
     {"name": "factory", "accounts": [{"user": "admin", "password": "7395"}]},
     {"name": "own", "accounts": [{"user": "admin", "password": "Own-Pass-2468"}]},
 ]
-# The labels of the toolkit's stock buttons (the questions' Yes and No, the progress dialogs'
-# Cancel), which its own catalogue translates.
-STOCK_LABELS = ("Yes", "No", "Cancel")
+DEFINITION = os.path.join(SOURCE_DIR, "resources/nvr.glade")
+# The English labels of the toolkit's stock buttons, which its own catalogue translates.
+STOCK_LABELS = {"gtk-yes": "Yes", "gtk-no": "No", "gtk-cancel": "Cancel", "gtk-go-back": "Back", "gtk-ok": "OK",
+                "gtk-apply": "Apply", "gtk-close": "Close"}
 # Long enough for the wait's dialog, which shows after half a second.
 SLOW_S = 2
 PLACEHOLDER = re.compile(r"\{\d\}|%(?:\d+\$)?[-+ #0]*\d*(?:\.\d+)?(?:hh|h|ll|l|z|j|t|L)?[diouxXeEfgGcsp]")
@@ -104,6 +105,11 @@ class EnglishFinder:
 
     def __init__(self):
         wrong, self.translations = english_texts()
+        # The toolkit's stock buttons show English unless made anew in the language.
+        self.stock = stock_labels()
+        for label in self.stock:
+            if toolkit_german(label) != label:
+                wrong.setdefault(label, "the toolkit's stock label left in English")
         german_texts = set(self.translations.values())
         self.exact = {v: why for text, why in wrong.items() for v in variants(text) if v not in german_texts}
         self.patterns = []
@@ -136,6 +142,15 @@ def toolkit_german(text):
         return text
 
 
+def stock_labels():
+    """The English labels of the stock buttons the interface definition uses."""
+    with open(DEFINITION, encoding="utf-8") as f:
+        ids = set(re.findall(r'<property name="label">(gtk-[a-z-]+)</property>', f.read()))
+    unknown = ids - STOCK_LABELS.keys()
+    assert not unknown, f"stock buttons the walk does not know: {unknown}"
+    return {STOCK_LABELS[i] for i in ids}
+
+
 class GermanWalk(WizardDriver, LabTestCase):
     CAMERAS = CAMERAS
 
@@ -153,7 +168,7 @@ class GermanWalk(WizardDriver, LabTestCase):
         the walk meets is reported, not waited for in vain."""
         if not self.in_german:
             return (text,)
-        return tuple(dict.fromkeys([self.shown(text)] + [toolkit_german(text)] * (text in STOCK_LABELS) + [text]))
+        return tuple(dict.fromkeys([self.shown(text)] + [toolkit_german(text)] * (text in self.finder.stock) + [text]))
 
     def setUp(self):
         self.in_german = False
@@ -175,9 +190,9 @@ class GermanWalk(WizardDriver, LabTestCase):
         """Checks every text the program's showing windows give over the accessibility bus."""
         self.places.append(where)
         for window in self.windows():
-            self.read_node(f"{where}, {window.roleName} {window.name!r}", window)
+            self.read_node(f"{where}, {window.roleName} {window.name!r}", window, window.roleName == "dialog")
 
-    def read_node(self, where, node):
+    def read_node(self, where, node, dialog):
         texts = [node.name, node.description]
         try:
             if node.roleName in ("label", "text", "paragraph"):
@@ -189,12 +204,12 @@ class GermanWalk(WizardDriver, LabTestCase):
             pass
         for text in texts:
             why = text and self.finder.why(text)
-            # Each text once, where the walk first met it.
-            if why and all(text != seen for _, seen, _ in self.found):
+            # The main window's texts once, where the walk first met them; a dialog's each time.
+            if why and all(text != seen or (dialog and where != seen_where) for seen_where, seen, _ in self.found):
                 self.found.append((where, text, why))
         for child in node.children:
             if child.showing:
-                self.read_node(where, child)
+                self.read_node(where, child, dialog)
 
     def button(self, where, name):
         names = self.names(name)

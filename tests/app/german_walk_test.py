@@ -313,6 +313,12 @@ class GermanWalk(WizardDriver, LabTestCase):
         self.new_label(frame, before, "the passwords' message")
         self.dialog_gone()
         self.read("set-password panel with passwords that differ")
+        first.text = second.text = "Walk-Pass-1357"
+        before = self.labels(frame)
+        press(self.button(frame, "Set Password"))
+        self.new_label(frame, before, "the first password's report")
+        self.dialog_gone()
+        self.read("connect panel after the first password")
 
         # A slow camera on the factory login: the wait's dialog, then the connect panel.
         lab("camera", "factory", "set", "faults=slow-http", f"slow_seconds={SLOW_S}")
@@ -328,11 +334,21 @@ class GermanWalk(WizardDriver, LabTestCase):
         self.read("change-password panel")
         press(self.button(frame, "Cancel"))
 
-        # The IP assignment of the one camera.
+        # The IP assignment of the one camera, and its refusal of a static address in the pool.
         self.press_and_wait_dialog(frame, "IP Assign")
-        self.button(self.app(), "Apply")
+        dialog = self.dialog()
+        apply = self.button(dialog, "Apply")
         self.read("IP assignment")
-        press(self.button(self.dialog(), "Cancel"))
+        press(dialog.findChild(lambda n: n.roleName == "radio button" and n.name in self.names("Manual")))
+        address, mask = sorted(dialog.findChildren(lambda n: n.roleName == "text" and n.showing),
+                               key=lambda n: n.position[1])[:2]
+        wait_for(lambda: address.sensitive, what="the address fields to be editable")
+        address.text, mask.text = "192.168.1.150", "255.255.255.0"
+        before = self.labels(dialog)
+        press(apply)
+        self.new_label(dialog, before, "the refusal of an address in the pool")
+        self.read("IP assignment refusing an address in the pool")
+        press(self.button(dialog, "Cancel"))
         self.dialog_gone()
 
         # Find Ports: its question, its progress, cancelled at once.

@@ -2,7 +2,7 @@
 """The wizard in German, chosen on the welcome page, walked through every page, panel and dialog
 in the camera lab: nothing it shows over the accessibility bus is an English text of the template
 that German writes otherwise, or one that German lacks, as it stands or with its placeholders
-filled in."""
+filled in, nor a stock button's English label."""
 import gettext
 import os
 import re
@@ -238,7 +238,7 @@ class GermanWalk(WizardDriver, LabTestCase):
                         what="the language list")
         press(item)
         self.in_german = True
-        # The window may be made anew in the language: the main window whose Next is in German.
+        # The main window once its Next is in German (also when it were made anew).
         return wait_for(lambda: next((w for w in self.windows() if w.roleName == "frame" and w.findChild(
             lambda n: n.roleName == "push button" and n.name == self.shown("Next") and n.showing, retry=False,
             requireResult=False)), None), what="the window in German")
@@ -251,8 +251,7 @@ class GermanWalk(WizardDriver, LabTestCase):
         return wait_for(lambda: next(iter(self.labels(frame) - before), None), what=what)
 
     def test_every_page_panel_and_dialog_in_german(self):
-        for name in ("factory", "own"):
-            self.addCleanup(lab, "camera", name, "set", "faults=")
+        self.addCleanup(lab, "camera", "factory", "set", "faults=")
         wizard, frame = self.start_wizard()
         frame = self.choose_german(frame)
         self.read("welcome page")

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 from Xlib import X, display as xdisplay
 
@@ -171,11 +172,12 @@ def check_translations(unpacked):
         for language, name in names.items():
             if f"Name[{language}]={name}" not in lines:
                 raise Failure(f"{entry} lacks Name[{language}]={name}")
-    with open(unpacked + METAINFO, encoding="utf-8") as metainfo:
-        text = metainfo.read()
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    given = {element.get(lang): element.text for element in ElementTree.parse(unpacked + METAINFO).getroot()
+             if element.tag == "name" and element.get(lang)}
     for language, name in names.items():
-        if f'<name xml:lang="{language}">{name}</name>' not in text:
-            raise Failure(f"the metainfo lacks the {language} name {name}")
+        if given.get(language) != name:
+            raise Failure(f"the metainfo's {language} name is {given.get(language)}, not {name}")
     print(f"translated names: {names or 'none yet'}", flush=True)
 
 

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "camera/password_report.h"
 #include "discovery/cell_text.h"
 #include "network/dhcp_service.h"
+#include "support/test_catalogue.h"
 #include "utils/i18n.h"
 
 TEST(Fill, PutsEachArgumentWhereItsNumberStands)
@@ -29,20 +24,9 @@ TEST(Fill, PutsEachArgumentWhereItsNumberStands)
     EXPECT_EQ(fill("{1} {2}", "{2}", "x"), "{2} x");
 }
 
-// A catalogue of the test's own in a temporary folder, chosen by LANGUAGE: the C.UTF-8 locale
-// needs no generated locale, and gettext honours LANGUAGE in any locale but plain C.
 class InstallersLanguage : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("velnor-i18n-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "de" / "LC_MESSAGES");
-        const std::filesystem::path po = folder / "de.po";
-        std::ofstream(po) << R"(msgid ""
-msgstr ""
-"Content-Type: text/plain; charset=UTF-8\n"
-"Plural-Forms: nplurals=2; plural=(n != 1);\n"
-
+    TestCatalogue catalogue{R"(
 msgid "Password successfully set on all {1} camera."
 msgid_plural "Password successfully set on all {1} cameras."
 msgstr[0] "Passwort auf {1} Kamera gesetzt."
@@ -64,23 +48,8 @@ msgid "{1} minute"
 msgid_plural "{1} minutes"
 msgstr[0] "{1} Minute"
 msgstr[1] "{1} Minuten"
-)";
-        const std::string compile = "msgfmt -o " + (folder / "de" / "LC_MESSAGES" / "velnor-config-tool.mo").string() +
-                                    " " + po.string();
-        ASSERT_EQ(std::system(compile.c_str()), 0);
-        ::setenv("LANGUAGE", "de", 1);
-        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-        bindtextdomain(kTextDomain, folder.c_str());
-        bind_textdomain_codeset(kTextDomain, "UTF-8");
-        textdomain(kTextDomain);
-    }
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LANGUAGE");
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
+)"};
+    void SetUp() override { ASSERT_TRUE(catalogue.ready()); }
 };
 
 // The screen gets the installer's language, plural and order included; the trace keeps the

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/camera_work.h"
+#include "app/language_choice.h"
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "camera/camera_answers.h"
@@ -14,6 +15,7 @@
 #include "discovery/installation_record.h"
 #include "discovery/record_pdf.h"
 #include "utils/atomic_file.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -43,14 +45,30 @@ RecordDhcp recordDhcp()
     return dhcp;
 }
 
+// The source text of a cell the list may show translated, so that the CSV is the same bytes in
+// every language; a text that is none of them stays as it is.
+std::string sourceText(const std::string& shown, std::initializer_list<const char*> sources)
+{
+    for (const char* source : sources)
+        if (shown == source || shown == _(source))
+            return source;
+    return shown;
+}
+
+std::string sourceStatus(const Gtk::TreeModel::Row& row)
+{
+    return sourceText(Glib::ustring(row[m_CameraColumns.status]),
+                      {"Connected", "Need Password", "Not Connected", "Other Network", "No Address"});
+}
+
 // The row as the list shows it, and what its login says of the camera's password.
 RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 {
     RecordCamera camera;
     camera.number = std::to_string(static_cast<int>(row[m_CameraColumns.c1]));
     camera.model = Glib::ustring(row[m_CameraColumns.model]);
-    camera.status = Glib::ustring(row[m_CameraColumns.status]);
-    camera.mode = Glib::ustring(row[m_CameraColumns.Mode]);
+    camera.status = sourceStatus(row);
+    camera.mode = sourceText(Glib::ustring(row[m_CameraColumns.Mode]), {"DHCP", "Static"});
     camera.address = Glib::ustring(row[m_CameraColumns.IP]);
     camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
     camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
@@ -64,7 +82,7 @@ RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 // accepted, for its DNS server; the others are asked nothing. The login stays out of the record.
 RequestSequence addressSettingsSequence(const Gtk::TreeModel::Row& row)
 {
-    if (Glib::ustring(row[m_CameraColumns.status]) != "Connected")
+    if (sourceStatus(row) != "Connected")
         return {};
     return addressSettingsViews(row[m_CameraColumns.IP], row[m_CameraColumns.Username], row[m_CameraColumns.pw],
                                 true);
@@ -76,9 +94,10 @@ InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
 {
     InstallationRecord record;
     record.hostName = Glib::get_host_name();
-    record.when = recordTime(now);
-    record.interfaces = {recordInterface("Camera network", nc.network1),
-                         recordInterface("Site network", nc.network2)};
+    record.language = chosen_language();
+    record.when = recordTime(now, record.language);
+    record.interfaces = {recordInterface(_("Camera network"), nc.network1),
+                         recordInterface(_("Site network"), nc.network2)};
     record.dhcp = recordDhcp();
     std::vector<RequestSequence> sequences;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {
@@ -143,10 +162,10 @@ std::string record_start_folder()
 
 std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser()
 {
-    auto chooser = std::make_unique<Gtk::FileChooserDialog>(*window_main, "Save the Installation Record",
+    auto chooser = std::make_unique<Gtk::FileChooserDialog>(*window_main, _("Save the Installation Record"),
                                                             Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
-    for (Gtk::Button* button : {chooser->add_button("Cancel", Gtk::RESPONSE_CANCEL),
-                                chooser->add_button("Save Here", Gtk::RESPONSE_ACCEPT)})
+    for (Gtk::Button* button : {chooser->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL),
+                                chooser->add_button(_("Save Here"), Gtk::RESPONSE_ACCEPT)})
         button->set_size_request(kFingerWidth, kFingerHeight);
     chooser->set_default_response(Gtk::RESPONSE_ACCEPT);
     chooser->set_create_folders(true);
@@ -177,11 +196,11 @@ void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Lab
     for (const auto& [name, text] : files) {
         if (const std::optional<std::string> failure = Utils::writeFileAtomically(folder, name, text)) {
             std::cout << "save record failed: " << name << ": " << *failure << std::endl;
-            tell(message, "Could not save " + name + " in " + folder + " (" + *failure + ").", true);
+            tell(message, fill(_("Could not save {1} in {2} ({3})."), name, folder, *failure), true);
             return;
         }
     }
-    tell(message, "Saved " + names.csv + " and " + names.pdf + " in " + folder + ".", false);
+    tell(message, fill(_("Saved {1} and {2} in {3}."), names.csv, names.pdf, folder), false);
 }
 
 void on_button_save_record_clicked(NetworkConfig& nc)

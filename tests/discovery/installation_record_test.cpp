@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "discovery/installation_record.h"
+#include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
+#include "utils/i18n.h"
+
+extern "C" int _nl_msg_cat_cntr;
 
 namespace {
 
@@ -252,4 +259,126 @@ TEST(RecordPdf, NoCameraAndDhcpOffStillMakeOneFiledPage)
     EXPECT_NE(text.find("No camera was found."), std::string::npos) << text;
     EXPECT_NE(text.find("Off"), std::string::npos) << text;
     EXPECT_EQ(text.find("Page 2"), std::string::npos) << text;
+}
+
+TEST(RecordConventions, DatesTimesAndNumbersByLanguage)
+{
+    struct Case {
+        std::string language, when;
+        std::vector<std::string> numbers;  // 7, 1000, 12345, 1234567, -4321
+    };
+    const Case cases[] = {
+        {"en", "2027-01-02 03:04", {"7", "1000", "12345", "1234567", "-4321"}},
+        {"de", "02.01.2027 03:04", {"7", "1.000", "12.345", "1.234.567", "-4.321"}},
+        {"fr", "02/01/2027 03:04", {"7", "1\u202f000", "12\u202f345", "1\u202f234\u202f567", "-4\u202f321"}},
+        {"es", "02/01/2027 03:04", {"7", "1000", "12.345", "1.234.567", "-4321"}},
+        {"it", "2027-01-02 03:04", {"7", "1000", "12345", "1234567", "-4321"}},  // not ours: as in English
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordDateTime(at(2027, 1, 2, 3, 4), c.language), c.when) << c.language;
+        EXPECT_EQ(recordTime(at(2027, 1, 2, 3, 4), c.language), c.when) << c.language;
+        const long long values[] = {7, 1000, 12345, 1234567, -4321};
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(recordNumber(values[i], c.language), c.numbers[i]) << c.language;
+        // 24-hour time whatever the language.
+        EXPECT_NE(recordDateTime(at(2027, 1, 2, 23, 59), c.language).find("23:59"), std::string::npos);
+        // The file names keep their one form.
+        EXPECT_EQ(recordFileNames("nvr", at(2027, 1, 2, 23, 59)).csv, "cameras-nvr-2027-01-02-2359.csv");
+    }
+}
+
+namespace {
+
+// The record in French, from the French catalogue: the project's own once there is one,
+// otherwise a few texts of the report's, compiled here. Gettext is switched in-process as the
+// wizard's language choice does, and back to the source texts afterwards.
+class FrenchRecord : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/record-locale-XXXXXX";
+        folder = mkdtemp(pattern);
+        const std::string messages = folder + "/fr/LC_MESSAGES";
+        ASSERT_EQ(std::system(("mkdir -p " + messages).c_str()), 0);
+        std::string po = VELNOR_SOURCE_DIR "/po/fr.po";
+        if (!std::ifstream(po)) {
+            po = folder + "/fr.po";
+            std::ofstream(po) << kFewTexts;
+        }
+        ASSERT_EQ(std::system(("msgfmt -o " + messages + "/" + kTextDomain + ".mo " + po).c_str()), 0);
+        bindtextdomain(kTextDomain, folder.c_str());
+        bind_textdomain_codeset(kTextDomain, "UTF-8");
+        textdomain(kTextDomain);
+        speak("fr");
+    }
+
+    void TearDown() override
+    {
+        speak("en");
+        std::system(("rm -rf " + folder).c_str());
+    }
+
+    static void speak(const char* language)
+    {
+        setenv("LANGUAGE", language, 1);
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+        ++_nl_msg_cat_cntr;
+    }
+
+    // The text as the French catalogue has it; none may be missing there.
+    static std::string french(const char* source)
+    {
+        const std::string translated = _(source);
+        EXPECT_NE(translated, source) << "no French for " << source;
+        return translated;
+    }
+
+    static constexpr const char* kFewTexts = R"(msgid ""
+msgstr "Content-Type: text/plain; charset=UTF-8\n"
+"Plural-Forms: nplurals=2; plural=(n > 1);\n"
+
+msgid "Camera Installation Record"
+msgstr "Relevé d'installation des caméras"
+
+msgid "Recorder {1}, {2}"
+msgstr "Enregistreur {1}, {2}"
+
+msgid "DHCP server"
+msgstr "Serveur DHCP"
+
+msgid "Cameras"
+msgstr "Caméras"
+
+msgid "Passwords"
+msgstr "Mots de passe"
+
+msgid "Page {1} of {2}"
+msgstr "Page {1} sur {2}"
+)";
+
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
+{
+    InstallationRecord record = recordOf(3);
+    record.language = "fr";
+    record.when = recordTime(at(2026, 12, 10, 14, 32), record.language);
+    EXPECT_EQ(record.when, "10/12/2026 14:32");
+    const std::string text = pdfText(recordPdf(record));
+    for (const std::string& heading : {french("Camera Installation Record"), french("DHCP server"),
+                                       french("Cameras"), french("Passwords")})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    EXPECT_NE(text.find(fill(french("Recorder {1}, {2}"), "nvr", "10/12/2026 14:32")), std::string::npos) << text;
+    EXPECT_NE(text.find(fill(french("Page {1} of {2}"), "1", "1")), std::string::npos) << text;
+    EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+
+    // The CSV reads the same everywhere, its header row's names included.
+    const std::string inFrench = recordCsv(record.cameras);
+    speak("en");
+    EXPECT_EQ(recordCsv(record.cameras), inFrench);
+    EXPECT_EQ(inFrench.substr(0, inFrench.find("\r\n")),
+              "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware");
 }

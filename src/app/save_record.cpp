@@ -45,30 +45,15 @@ RecordDhcp recordDhcp()
     return dhcp;
 }
 
-// The source text of a cell the list may show translated, so that the CSV is the same bytes in
-// every language; a text that is none of them stays as it is.
-std::string sourceText(const std::string& shown, std::initializer_list<const char*> sources)
-{
-    for (const char* source : sources)
-        if (shown == source || shown == _(source))
-            return source;
-    return shown;
-}
-
-std::string sourceStatus(const Gtk::TreeModel::Row& row)
-{
-    return sourceText(Glib::ustring(row[m_CameraColumns.status]),
-                      {"Connected", "Need Password", "Not Connected", "Other Network", "No Address"});
-}
-
-// The row as the list shows it, and what its login says of the camera's password.
+// The row as the list keeps it, in its source words (the list shows them translated) so that the
+// CSV is the same bytes in every language, and what its login says of the camera's password.
 RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 {
     RecordCamera camera;
     camera.number = std::to_string(static_cast<int>(row[m_CameraColumns.c1]));
     camera.model = Glib::ustring(row[m_CameraColumns.model]);
-    camera.status = sourceStatus(row);
-    camera.mode = sourceText(Glib::ustring(row[m_CameraColumns.Mode]), {"DHCP", "Static"});
+    camera.status = Glib::ustring(row[m_CameraColumns.status]);
+    camera.mode = Glib::ustring(row[m_CameraColumns.Mode]);
     camera.address = Glib::ustring(row[m_CameraColumns.IP]);
     camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
     camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
@@ -82,7 +67,7 @@ RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 // accepted, for its DNS server; the others are asked nothing. The login stays out of the record.
 RequestSequence addressSettingsSequence(const Gtk::TreeModel::Row& row)
 {
-    if (sourceStatus(row) != "Connected")
+    if (Glib::ustring(row[m_CameraColumns.status]) != "Connected")
         return {};
     return addressSettingsViews(row[m_CameraColumns.IP], row[m_CameraColumns.Username], row[m_CameraColumns.pw],
                                 true);

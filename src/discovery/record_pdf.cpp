@@ -34,12 +34,33 @@ constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 
 const char* const kColumnHeads[] = {N_("No."),     N_("Port"),    N_("Model"),   N_("Status"),
                                     N_("Password"), N_("Mode"),   N_("Address"), N_("Netmask"),
                                     N_("Gateway"), N_("DNS Server"), N_("MAC"),   N_("Firmware")};
-// The cells the report shows in its reader's language, as the camera list does; the CSV keeps
-// them as they are. Columns: status, password, mode.
-constexpr std::size_t kTranslatedCells[] = {3, 4, 5};
-[[maybe_unused]] const char* const kCellWords[] = {
-    N_("Connected"), N_("Need Password"), N_("Not Connected"), N_("Other Network"), N_("No Address"),
-    N_("own"), N_("factory"), N_("not set"), N_("unknown"), N_("DHCP"), N_("Static")};
+// The cells the report shows in its reader's language, in the words the camera list shows; the
+// CSV keeps the source words. Columns: status, password, mode.
+constexpr std::size_t kStatusCell = 3, kPasswordCell = 4, kModeCell = 5;
+
+std::string shownWord(const std::string& word)
+{
+    const std::pair<const char*, const char*> words[] = {
+        {"Connected", C_("camera status", "Connected")},
+        {"Need Password", C_("camera status", "Need Password")},
+        {"Not Connected", C_("camera status", "Not Connected")},
+        {"Other Network", C_("camera status", "Other Network")},
+        {"No Address", C_("camera status", "No Address")},
+        {"Static", C_("camera addressing mode", "Static")},
+        {"DHCP", C_("camera addressing mode", "DHCP")},
+        // TRANSLATORS: the record's Password column: the camera has a password of the installer's
+        {"own", C_("password state", "own")},
+        // TRANSLATORS: the record's Password column: the factory login still works
+        {"factory", C_("password state", "factory")},
+        // TRANSLATORS: the record's Password column: a factory-new camera without a password
+        {"not set", C_("password state", "not set")},
+        // TRANSLATORS: the record's Password column: not connected, so not known
+        {"unknown", C_("password state", "unknown")}};
+    for (const auto& [source, shown] : words)
+        if (word == source)
+            return shown;
+    return word;
+}
 static_assert(std::size(kColumnWidths) == std::size(kColumnHeads), "one width per column");
 
 constexpr const char* kBodyFont = "Sans 8";
@@ -110,9 +131,8 @@ void tableRow(Page& page, const std::vector<std::string>& cells, double y, const
 std::vector<std::string> shownCells(const RecordCamera& camera)
 {
     std::vector<std::string> cells = recordCells(camera);
-    for (const std::size_t i : kTranslatedCells)
-        if (!cells[i].empty())  // the empty text would give the catalogue's header
-            cells[i] = _(cells[i].c_str());
+    for (const std::size_t i : {kStatusCell, kPasswordCell, kModeCell})
+        cells[i] = shownWord(cells[i]);
     return cells;
 }
 
@@ -210,10 +230,14 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     const auto number = [&record](std::size_t n) {
         return recordNumber(static_cast<long long>(n), record.language);
     };
-    page.text(fill(_("{1} own; open: {2} factory, {3} not set, {4} unknown "
+    const std::string line =
+        counts.open() == 0
+            ? fill(_("{1} own; none open (factory: the factory login still works; unknown: not connected)"),
+                   number(counts.own))
+            : fill(_("{1} own; open: {2} factory, {3} not set, {4} unknown "
                      "(factory: the factory login still works; unknown: not connected)"),
-                   number(counts.own), number(counts.factory), number(counts.notSet), number(counts.unknown)),
-              kMargin + kLabelWidth, y, 620, "Sans 9");
+                   number(counts.own), number(counts.factory), number(counts.notSet), number(counts.unknown));
+    page.text(line, kMargin + kLabelWidth, y, 620, "Sans 9");
 }
 
 void footer(Page& page, const InstallationRecord& record, std::size_t number, std::size_t count)

@@ -23,6 +23,10 @@ msgstr "Weiter"
 msgid "Network"
 msgstr "Netzwerk"
 
+msgctxt "wizard step"
+msgid "Network"
+msgstr "Netzwerk"
+
 msgid "Language"
 msgstr "Sprache"
 

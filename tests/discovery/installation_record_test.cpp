@@ -221,7 +221,7 @@ TEST(RecordPdf, FortyCamerasRunOverPagesEachNumberedWithTheHeaderRow)
     for (const char* detail : {"Camera Installation Record", "Recorder nvr, 2026-12-10 14:32", "eth1: 192.168.1.1",
                                "eth0: 10.20.30.2", "pool 192.168.1.100 to 192.168.1.200", "40 clients",
                                "lease 12 hours", "192.168.1.53, 8.8.8.8",
-                               "Port: the PoE port as on the recorder's back panel, from 1"})
+                               "Port: the PoE port as on the recorder's back panel, from 1", "40 own; none open"})
         EXPECT_NE(pages[0].find(detail), std::string::npos) << detail;
 }
 
@@ -354,6 +354,10 @@ msgstr "Mots de passe"
 
 msgid "Page {1} of {2}"
 msgstr "Page {1} sur {2}"
+
+msgctxt "camera status"
+msgid "Connected"
+msgstr "Connectée"
 )";
 
     std::string folder;
@@ -374,6 +378,10 @@ TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
     EXPECT_NE(text.find(fill(french("Recorder {1}, {2}"), "nvr", "10/12/2026 14:32")), std::string::npos) << text;
     EXPECT_NE(text.find(fill(french("Page {1} of {2}"), "1", "1")), std::string::npos) << text;
     EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+    // The cameras' status as the list shows it in French; the CSV keeps the source word.
+    const std::string connected = velnorContextText("camera status\004Connected", "Connected");
+    EXPECT_NE(connected, "Connected");
+    EXPECT_NE(text.find(" " + connected + " "), std::string::npos) << text;
 
     // The CSV reads the same everywhere, its header row's names included.
     const std::string inFrench = recordCsv(record.cameras);
@@ -381,4 +389,5 @@ TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
     EXPECT_EQ(recordCsv(record.cameras), inFrench);
     EXPECT_EQ(inFrench.substr(0, inFrench.find("\r\n")),
               "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware");
+    EXPECT_NE(inFrench.find(",Connected,own,DHCP,"), std::string::npos) << inFrench;
 }

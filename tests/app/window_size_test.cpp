@@ -1,6 +1,7 @@
 // The recorder's screen is 1024x600: the main window and every dialog must fit it whatever the
 // camera page shows, in every language of the wizard (the build's catalogues).
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -72,6 +73,24 @@ protected:
         return {std::max(width, given), std::max(height, asked)};
     }
 
+    // The window as the installer sees it, drawn whatever covers it on the shared display: the
+    // README shows the welcome page in another language from here.
+    static void drawWindow(Gtk::Window* window, const std::string& path)
+    {
+        const Cairo::RefPtr<Cairo::ImageSurface> picture =
+            Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, window->get_width(), window->get_height());
+        // The toolkit may leave a drawing empty while a frame of its own is pending; the
+        // window's background is never black.
+        const auto drawn = [&picture, window] {
+            gtk_widget_draw(GTK_WIDGET(window->gobj()), Cairo::Context::create(picture)->cobj());
+            picture->flush();
+            return reinterpret_cast<const std::uint32_t*>(picture->get_data())[picture->get_width() / 2] != 0;
+        };
+        EXPECT_TRUE(run_until(drawn)) << path;
+        g_mkdir_with_parents(Glib::path_get_dirname(path).c_str(), 0755);
+        picture->write_to_png(path);
+    }
+
     // A wrapped text asks for its height only once it has been laid out at its width, so the
     // layout may take a few rounds of the main loop to settle.
     static void expectFits(Gtk::Window* window, const std::string& what)
@@ -127,6 +146,13 @@ TEST_P(WindowSizeTest, EveryPageFitsTheScreen)
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
+        if (page == stack_main->get_children()[kWelcomePage]) {
+            // The welcome text is laid out in the main loop's idle time, after the page.
+            Gtk::TextView* welcome = nullptr;
+            builder->get_widget("textview_welcome", welcome);
+            EXPECT_TRUE(run_until([welcome] { return welcome->get_allocated_height() > 100; }));
+            drawWindow(window_main, std::string(VELNOR_SCREENSHOT_FOLDER "/welcome-page-") + GetParam() + ".png");
+        }
     }
 }
 

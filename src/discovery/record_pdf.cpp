@@ -31,6 +31,8 @@ constexpr double kTableBottom = kPageHeight - kMargin;
 // Widths of the twelve columns; together the page's width inside its margins (762 points).
 constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 82};
 // The header row's own short names, so that each fits its column (a translation too).
+// TRANSLATORS: the printed record's column headings; each must fit a narrow column, "No." and
+// "Port" about four letters, the others about twelve
 const char* const kColumnHeads[] = {N_("No."),     N_("Port"),    N_("Model"),   N_("Status"),
                                     N_("Password"), N_("Mode"),   N_("Address"), N_("Netmask"),
                                     N_("Gateway"), N_("DNS Server"), N_("MAC"),   N_("Firmware")};
@@ -170,9 +172,12 @@ std::string dhcpLine(const RecordDhcp& dhcp, const std::string& language)
     const std::string lease =
         fill(plural("lease {1} hour", "lease {1} hours", static_cast<unsigned long>(dhcp.leaseHours)),
              recordNumber(dhcp.leaseHours, language));
+    // TRANSLATORS: the printed record's DHCP server: {1} and {2} the pool's first and last address,
+    // {3} as "40 clients", {4} as "lease 12 hours"
     if (servers.empty())
         return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers none"), dhcp.poolStart, dhcp.poolEnd, clients,
                     lease);
+    // TRANSLATORS: as above, {5} the DNS servers' addresses
     return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers {5}"), dhcp.poolStart, dhcp.poolEnd, clients, lease,
                 servers);
 }
@@ -194,6 +199,7 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     page.colour(0);
     page.text(_("Camera Installation Record"), kMargin, kMargin, 500, "Sans Bold 18");
     page.colour(0.3);
+    // TRANSLATORS: {1} is the recorder's host name, {2} the date and time of the record
     page.text(fill(_("Recorder {1}, {2}"), record.hostName, record.when), kMargin, kMargin + 30, 500,
               "Sans 10");
     page.rule(kMargin + 54);
@@ -216,6 +222,7 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     page.colour(0.3);
     page.text(_("Cameras"), kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
+    // TRANSLATORS: {1} is the number of cameras; "Port" is the column heading's word
     page.text(fill(_("{1}; Port: the PoE port as on the recorder's back panel, from 1"),
                    recordNumber(static_cast<long long>(record.cameras.size()), record.language)),
               kMargin + kLabelWidth, y, 620, "Sans 9");
@@ -230,6 +237,8 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     const auto number = [&record](std::size_t n) {
         return recordNumber(static_cast<long long>(n), record.language);
     };
+    // TRANSLATORS: {1} to {4} count the cameras of each password state; the words after them are
+    // the Password column's words
     const std::string line =
         counts.open() == 0
             ? fill(_("{1} own; none open (factory: the factory login still works; unknown: not connected)"),
@@ -244,6 +253,7 @@ void footer(Page& page, const InstallationRecord& record, std::size_t number, st
 {
     page.rule(kFooterTop - 4);
     page.colour(0.3);
+    // TRANSLATORS: the page's foot: {1} is the recorder's host name, {2} the date and time
     page.text(fill(_("Installation record of {1}, {2}"), record.hostName, record.when), kMargin,
               kFooterTop, 500, "Sans 8");
     page.text(fill(_("Page {1} of {2}"), recordNumber(static_cast<long long>(number), record.language),

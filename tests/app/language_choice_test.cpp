@@ -4,11 +4,11 @@
 #include <gtk/gtk-a11y.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "app/gui_fixture.h"
 #include "app/language_choice.h"
+#include "support/test_catalogue.h"
 #include "utils/i18n.h"
 
 namespace {
@@ -38,15 +38,7 @@ class LanguageChoiceTest : public GuiTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/language-choice-XXXXXX";
-        folder = mkdtemp(pattern);
-        const std::string messages = folder + "/de/LC_MESSAGES";
-        ASSERT_EQ(std::system(("mkdir -p " + messages).c_str()), 0);
-        std::ofstream(folder + "/de.po") << kGerman;
-        ASSERT_EQ(std::system(("msgfmt -o " + messages + "/" + kTextDomain + ".mo " + folder + "/de.po").c_str()), 0);
-        bindtextdomain(kTextDomain, folder.c_str());
-        bind_textdomain_codeset(kTextDomain, "UTF-8");
-        textdomain(kTextDomain);
+        ASSERT_TRUE(catalogue.compile("de", kGerman));
         // The session of a French installer.
         unsetenv("LANGUAGE");
         unsetenv("LC_ALL");
@@ -62,7 +54,6 @@ protected:
     {
         window_main->hide();
         show_language("en");
-        std::system(("rm -rf " + folder).c_str());
     }
 
     // Opens the choice's list and presses the entry named so, both through the display server.
@@ -85,7 +76,7 @@ protected:
         run_until([item] { return !gtk_widget_get_mapped(item); });
     }
 
-    std::string folder;
+    TestCatalogue catalogue;
 };
 
 }  // namespace

@@ -12,9 +12,8 @@
 #include "discovery/installation_record.h"
 #include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
+#include "support/test_catalogue.h"
 #include "utils/i18n.h"
-
-extern "C" int _nl_msg_cat_cntr;
 
 namespace {
 
@@ -296,34 +295,14 @@ class FrenchRecord : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/record-locale-XXXXXX";
-        folder = mkdtemp(pattern);
-        const std::string messages = folder + "/fr/LC_MESSAGES";
-        ASSERT_EQ(std::system(("mkdir -p " + messages).c_str()), 0);
-        std::string po = VELNOR_SOURCE_DIR "/po/fr.po";
-        if (!std::ifstream(po)) {
-            po = folder + "/fr.po";
-            std::ofstream(po) << kFewTexts;
-        }
-        ASSERT_EQ(std::system(("msgfmt -o " + messages + "/" + kTextDomain + ".mo " + po).c_str()), 0);
-        bindtextdomain(kTextDomain, folder.c_str());
-        bind_textdomain_codeset(kTextDomain, "UTF-8");
-        textdomain(kTextDomain);
-        speak("fr");
+        std::ifstream project(VELNOR_SOURCE_DIR "/po/fr.po");
+        std::stringstream text;
+        text << project.rdbuf();
+        ASSERT_TRUE(catalogue.compile("fr", project ? text.str() : kFewTexts));
+        speakInTest("fr");
     }
 
-    void TearDown() override
-    {
-        speak("en");
-        std::system(("rm -rf " + folder).c_str());
-    }
-
-    static void speak(const char* language)
-    {
-        setenv("LANGUAGE", language, 1);
-        std::setlocale(LC_MESSAGES, "C.UTF-8");
-        ++_nl_msg_cat_cntr;
-    }
+    void TearDown() override { speakInTest("en"); }
 
     // The text as the French catalogue has it; none may be missing there.
     static std::string french(const char* source)
@@ -360,7 +339,7 @@ msgid "Connected"
 msgstr "Connectée"
 )";
 
-    std::string folder;
+    TestCatalogue catalogue;
 };
 
 }  // namespace
@@ -385,7 +364,7 @@ TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
 
     // The CSV reads the same everywhere, its header row's names included.
     const std::string inFrench = recordCsv(record.cameras);
-    speak("en");
+    speakInTest("en");
     EXPECT_EQ(recordCsv(record.cameras), inFrench);
     EXPECT_EQ(inFrench.substr(0, inFrench.find("\r\n")),
               "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware");

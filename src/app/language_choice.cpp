@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/final_summary.h"
 #include "app/widgets.h"
+#include "camera/connect_panel.h"
 #include "utils/definition_texts.h"
 #include "utils/i18n.h"
 #include "utils/language.h"
@@ -47,11 +49,16 @@ std::string propertyText(GObject* object, const std::string& property)
     return text;
 }
 
-// The texts code sets at start-up rather than the definition.
+// The texts code sets rather than the definition: at start-up, and those of the pages after the
+// welcome page that an installer who came back to it has seen (the password panel's button, the
+// final page's summary). A message telling the outcome of an earlier step keeps its language.
 void showCodeTexts()
 {
     prepare_widgets();
     combobox_language->get_accessible()->set_name(_("Language"));
+    if (grid_register->get_visible())
+        switch_grid(button_cancel_register->get_visible() ? kChangePasswordMode : kSetPasswordMode);
+    show_camera_summary();
 }
 
 }  // namespace

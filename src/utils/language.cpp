@@ -5,7 +5,8 @@
 
 namespace {
 
-// Never translated: an installer finds their own language by its own name.
+// Never translated: an installer finds their own language by its own name. A language added to
+// po/LINGUAS joins here, and in the record's table of conventions (record_conventions.cpp).
 const std::vector<LanguageChoice> kLanguages = {
     {"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"}, {"en", "English"}};
 

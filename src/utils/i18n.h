@@ -5,6 +5,8 @@
 //   C_("context", "text")     translated with a context that tells a short word's sense
 //   plural("one", "many", n)  the form for n (ngettext)
 //   fill("{1} of {2}", a, b)  placeholders by number, so a translation may reorder them
+//   textIn(language, "text"), pluralIn(language, "one", "many", n)
+//                             a message made for the screen (Installer) and for a trace (Source)
 #pragma once
 
 #include <libintl.h>
@@ -27,6 +29,21 @@ inline const char* velnorContextText(const char* key, const char* text)
 inline const char* plural(const char* one, const char* many, unsigned long count)
 {
     return ngettext(one, many, count);
+}
+
+// Whom a message is for: the installer reads his language, a trace keeps the source text.
+enum class Language { Source, Installer };
+
+inline const char* textIn(Language language, const char* text)
+{
+    return language == Language::Installer ? gettext(text) : text;
+}
+
+inline const char* pluralIn(Language language, const char* one, const char* many, unsigned long count)
+{
+    if (language == Language::Installer)
+        return ngettext(one, many, count);
+    return count == 1 ? one : many;
 }
 
 // The pattern with {1} to {9} replaced by the arguments in order; any other brace stays.

@@ -12,7 +12,7 @@
 #include "discovery/installation_record.h"
 #include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
-#include "support/test_catalogue.h"
+#include "support/language_catalogue.h"
 #include "utils/i18n.h"
 
 namespace {
@@ -339,7 +339,7 @@ msgid "Connected"
 msgstr "Connectée"
 )";
 
-    TestCatalogue catalogue;
+    LanguageCatalogue catalogue;
 };
 
 }  // namespace

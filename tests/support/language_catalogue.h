@@ -14,16 +14,16 @@
 
 extern "C" int _nl_msg_cat_cntr;
 
-class TestCatalogue {
+class LanguageCatalogue {
 public:
-    TestCatalogue()
+    LanguageCatalogue()
     {
         char pattern[] = "/tmp/test-catalogue-XXXXXX";
         folder_ = mkdtemp(pattern);
     }
-    ~TestCatalogue() { std::system(("rm -rf " + folder_).c_str()); }
-    TestCatalogue(const TestCatalogue&) = delete;
-    TestCatalogue& operator=(const TestCatalogue&) = delete;
+    ~LanguageCatalogue() { std::system(("rm -rf " + folder_).c_str()); }
+    LanguageCatalogue(const LanguageCatalogue&) = delete;
+    LanguageCatalogue& operator=(const LanguageCatalogue&) = delete;
 
     // Compiles the catalogue's text (a po file's content) for the language and binds the domain
     // to it; false when msgfmt refuses it.

@@ -35,6 +35,8 @@ std::string language = "en";
 
 std::string translated(const DefinitionText& text)
 {
+    if (text.text.empty())  // gettext would give the catalogue's header
+        return "";
     const char* in = domain.empty() ? nullptr : domain.c_str();
     return text.context.empty() ? dgettext(in, text.text.c_str())
                                 : g_dpgettext2(in, text.context.c_str(), text.text.c_str());

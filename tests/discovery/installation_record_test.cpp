@@ -13,6 +13,7 @@
 #include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
 #include "support/language_catalogue.h"
+#include "support/pdf_text.h"
 #include "utils/i18n.h"
 
 namespace {
@@ -68,24 +69,6 @@ std::vector<std::vector<std::string>> parsedByPython(const std::string& csv)
     pipe.reset();
     unlink(path);
     return rows;
-}
-
-std::string pdfText(const std::string& pdf)
-{
-    char path[] = "/tmp/record-pdf-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
-    close(fd);
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("pdftotext -layout " + std::string(path) + " -").c_str(), "r"), &pclose);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        text.append(buffer, n);
-    pipe.reset();
-    unlink(path);
-    return text;
 }
 
 InstallationRecord recordOf(int cameras)

@@ -94,6 +94,10 @@ bool prepare_language_choice(const Glib::RefPtr<Gtk::Builder>& builder)
 void show_language(const std::string& code)
 {
     language = code;
+    // Chosen by code (at start-up, or a test): the list shows it too; its handler then finds
+    // the language already shown.
+    if (combobox_language && combobox_language->get_active_id() != code)
+        combobox_language->set_active_id(code);
     setenv("LANGUAGE", code.c_str(), 1);
     // gettext passes LANGUAGE over in the "C" locale; C.UTF-8 is built into the C library.
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);

@@ -58,6 +58,10 @@ void showCodeTexts()
 {
     prepare_widgets();
     combobox_language->get_accessible()->set_name(_("Language"));
+    // A stock button takes its text from the toolkit's own catalogue when its label is set.
+    for (Gtk::Button* stock : {button_back, button_apply_no, button_apply_yes, button_quit_no, button_quit_yes})
+        if (stock->get_use_stock())
+            stock->set_label(stock->get_label());
     if (grid_register->get_visible())
         switch_grid(button_cancel_register->get_visible() ? kChangePasswordMode : kSetPasswordMode);
     show_camera_summary();

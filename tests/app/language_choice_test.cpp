@@ -106,6 +106,9 @@ TEST_F(LanguageChoiceTest, AFingersChoiceShowsTheWindowInItAtOnceAndKeepsWhatCod
     EXPECT_EQ(window_main->get_title(), "Velnor-Konfigurationswerkzeug");
     EXPECT_STREQ(atk_object_get_name(combobox_language->get_accessible()->gobj()), "Sprache");
     EXPECT_EQ(label_n1addr->get_text(), "192.168.1.1");
+    // The stock buttons in the toolkit's own German.
+    EXPECT_STREQ(atk_object_get_name(button_back->get_accessible()->gobj()), "Zurück");
+    EXPECT_STREQ(atk_object_get_name(button_quit_yes->get_accessible()->gobj()), "Ja");
     // The names stay their own.
     EXPECT_EQ(combobox_language->get_active_text(), "Deutsch");
 
@@ -114,5 +117,6 @@ TEST_F(LanguageChoiceTest, AFingersChoiceShowsTheWindowInItAtOnceAndKeepsWhatCod
     EXPECT_EQ(button_apply->get_label(), "Next");
     EXPECT_EQ(label_menu2->get_text(), "Network");
     EXPECT_STREQ(atk_object_get_name(combobox_language->get_accessible()->gobj()), "Language");
+    EXPECT_STREQ(atk_object_get_name(button_back->get_accessible()->gobj()), "Back");
     EXPECT_EQ(label_n1addr->get_text(), "192.168.1.1");
 }

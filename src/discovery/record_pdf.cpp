@@ -29,7 +29,9 @@ constexpr double kOtherTableTop = kMargin + 24;
 constexpr double kTableBottom = kPageHeight - kMargin;
 
 // Widths of the twelve columns; together the page's width inside its margins (762 points).
-constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 82};
+// The addresses' columns hold "255.255.255.255" with room to spare, the Password column its
+// heading in each language ("Mot de passe").
+constexpr double kColumnWidths[] = {22, 26, 86, 70, 64, 40, 71, 71, 71, 71, 88, 82};
 // The header row's own short names, so that each fits its column (a translation too).
 // TRANSLATORS: the printed record's column headings; each must fit a narrow column, "No." and
 // "Port" about four letters, the others about twelve

@@ -340,6 +340,8 @@ TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
     EXPECT_NE(text.find(fill(french("Recorder {1}, {2}"), "nvr", "10/12/2026 14:32")), std::string::npos) << text;
     EXPECT_NE(text.find(fill(french("Page {1} of {2}"), "1", "1")), std::string::npos) << text;
     EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+    // Nothing cut to fit: no heading, cell or line ends in an ellipsis.
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
     // The cameras' status as the list shows it in French; the CSV keeps the source word.
     const std::string connected = velnorContextText("camera status\004Connected", "Connected");
     EXPECT_NE(connected, "Connected");

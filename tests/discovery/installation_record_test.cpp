@@ -355,3 +355,40 @@ TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
               "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware");
     EXPECT_NE(inFrench.find(",Connected,own,DHCP,"), std::string::npos) << inFrench;
 }
+
+// The report in each of the project's catalogues (once they are in po/): every heading, cell and
+// line whole, none cut to fit its place.
+class RecordInEachLanguage : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { speakInTest("en"); }
+
+    LanguageCatalogue catalogue;
+};
+
+TEST_P(RecordInEachLanguage, NothingCutToFit)
+{
+    std::ifstream project(VELNOR_SOURCE_DIR "/po/" + GetParam() + ".po");
+    if (!project)
+        GTEST_SKIP() << "no catalogue po/" << GetParam() << ".po";
+    std::stringstream po;
+    po << project.rdbuf();
+    ASSERT_TRUE(catalogue.compile(GetParam(), po.str()));
+    speakInTest(GetParam().c_str());
+    InstallationRecord record = recordOf(5);
+    record.language = GetParam();
+    record.when = recordTime(at(2026, 12, 10, 14, 32), record.language);
+    const PasswordState states[] = {PasswordState::Own, PasswordState::Factory, PasswordState::NotSet,
+                                    PasswordState::Unknown, PasswordState::Unknown};
+    const char* const statuses[] = {"Connected", "Connected", "Need Password", "Not Connected", "Other Network"};
+    for (std::size_t i = 0; i < record.cameras.size(); ++i) {
+        record.cameras[i].passwordState = states[i];
+        record.cameras[i].status = statuses[i];
+        record.cameras[i].mode = i % 2 ? "Static" : "DHCP";
+    }
+    const std::string text = pdfText(recordPdf(record));
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, RecordInEachLanguage, ::testing::Values("de", "fr", "es"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -392,3 +392,18 @@ TEST_P(RecordInEachLanguage, NothingCutToFit)
 
 INSTANTIATE_TEST_SUITE_P(Catalogues, RecordInEachLanguage, ::testing::Values("de", "fr", "es"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The widest addresses a camera may have fit their columns whole.
+TEST(RecordPdf, WidestAddressesFitTheirColumns)
+{
+    InstallationRecord record = recordOf(1);
+    RecordCamera& widest = record.cameras[0];
+    widest.address = widest.netmask = widest.gateway = widest.dns = "255.255.255.255";
+    widest.mac = "DD:DD:DD:DD:DD:DD";
+    const std::string text = pdfText(recordPdf(record));
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    std::size_t whole = 0;
+    for (std::size_t at = 0; (at = text.find("255.255.255.255 ", at)) != std::string::npos; ++at)
+        ++whole;
+    EXPECT_EQ(whole, 4u) << text;
+}

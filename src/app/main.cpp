@@ -6,6 +6,7 @@
 
 #include "app/handlers.h"
 #include "app/header_style.h"
+#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/shutdown.h"
@@ -66,6 +67,7 @@ int main(int /*argc*/, char* /*argv*/[])
         return 1;
     }
     prepare_widgets();
+    prepare_language_choice(builder);
     apply_header_style();
     // Whatever ends the program from here on, no PoE port is left off.
     keep_ports_on_at_exit();

@@ -33,8 +33,9 @@ protected:
         show_language(GetParam());
         const std::string catalogue =
             std::string(VELNOR_BUILD_LOCALE_FOLDER "/") + GetParam() + "/LC_MESSAGES/" + kTextDomain + ".mo";
-        if (std::ifstream(catalogue))
+        if (std::ifstream(catalogue)) {
             EXPECT_NE(button_apply->get_label(), "Next") << "the catalogue is not in effect: " << catalogue;
+        }
         for (int i = 1; i <= kManyCameras; ++i) {
             Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
             row[m_CameraColumns.c1] = i;
@@ -166,9 +167,10 @@ TEST_P(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
     show_camera_summary();
     const std::string open = label_summary_open_final->get_text();
     EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
-    if (GetParam() == "en")
+    if (GetParam() == "en") {
         EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
             << open;
+    }
     // Laid out and drawn at its place: the window has taken the size it is going to keep.
     run_until([] {
         return label_summary_open_final->get_mapped() && label_summary_open_final->get_allocated_height() > 1;

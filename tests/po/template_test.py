@@ -33,9 +33,10 @@ def main():
         print("the template is current")
         return 0
     made, kept = entries(fresh_text), entries(committed_text)
-    for key in sorted(set(made) - set(kept)):
+    # A key's context is None where it has none: order by the key's printed form.
+    for key in sorted(set(made) - set(kept), key=repr):
         print(f"missing from the template: {key}")
-    for key in sorted(set(kept) - set(made)):
+    for key in sorted(set(kept) - set(made), key=repr):
         print(f"in the template, no longer in the sources: {key}")
     if set(made) == set(kept):
         print("the template's comments or file references differ from the sources'")

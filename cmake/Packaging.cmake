@@ -42,15 +42,16 @@ add_custom_command(
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(velnor_package_documents ALL DEPENDS ${VELNOR_MAN_PAGE} ${VELNOR_CHANGELOG}.gz)
 
-install(FILES ${VELNOR_PACKAGING_DIR}/${VELNOR_APP_ID}.desktop DESTINATION share/applications)
+# The desktop entries and the metainfo with their translations (cmake/Translations.cmake).
+install(FILES ${VELNOR_TRANSLATED_DIR}/${VELNOR_APP_ID}.desktop DESTINATION share/applications)
 # What the autostart entry runs: the wizard, until the installation has been completed.
 install(PROGRAMS ${VELNOR_PACKAGING_DIR}/autostart DESTINATION libexec/velnor-config-tool)
 # Absolute: the session reads autostart entries from /etc/xdg whatever the prefix.
-install(FILES ${VELNOR_PACKAGING_DIR}/autostart.desktop
+install(FILES ${VELNOR_TRANSLATED_DIR}/autostart.desktop
         DESTINATION /etc/xdg/autostart RENAME ${VELNOR_APP_ID}.desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/assets/poe-nvr-wizard-icon-16x16.png
         DESTINATION share/icons/hicolor/16x16/apps RENAME velnor-config-tool.png)
-install(FILES ${VELNOR_PACKAGING_DIR}/${VELNOR_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${VELNOR_TRANSLATED_DIR}/${VELNOR_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${VELNOR_MAN_PAGE} DESTINATION share/man/man1)
 install(FILES ${VELNOR_PACKAGING_DIR}/copyright DESTINATION ${VELNOR_DOC_DIR})
 install(FILES ${VELNOR_CHANGELOG}.gz DESTINATION ${VELNOR_DOC_DIR} RENAME changelog.gz)

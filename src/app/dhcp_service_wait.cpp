@@ -8,6 +8,7 @@
 #include "app/camera_work.h"
 #include "app/widgets.h"
 #include "network/dhcp_service.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr const char* kFailureColour = "#cccc00000000";
 // only that and never another message (a saved record's) written there since.
 std::string shownFailure;
 
-void showOutcome(const std::string& failure)
+// `traced` is the failure in the trace's words, `failure` in the installer's language.
+void showOutcome(const std::string& traced, const std::string& failure)
 {
     if (failure.empty()) {
         if (!shownFailure.empty() && label_record->get_text() == shownFailure) {
@@ -31,7 +33,7 @@ void showOutcome(const std::string& failure)
         shownFailure.clear();
         return;
     }
-    std::cout << "dhcp service failed: " << failure << std::endl;
+    std::cout << "dhcp service failed: " << traced << std::endl;
     label_record->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
     label_record->set_text(failure);
     // The label is cut to fit the screen; the whole text stays at hand.
@@ -47,7 +49,7 @@ void run_dhcp_service(bool serve)
     {
         // From the start, not from when the dialog shows: a press meanwhile starts nothing.
         HeldInput hold;
-        label_dhcp_service->set_text(serve ? "Starting the DHCP server…" : "Stopping the DHCP server…");
+        label_dhcp_service->set_text(serve ? _("Starting the DHCP server…") : _("Stopping the DHCP server…"));
         sigc::connection showing = Glib::signal_timeout().connect(
             [] {
                 dialog_dhcp_service->show();
@@ -65,7 +67,8 @@ void run_dhcp_service(bool serve)
         showing.disconnect();
         dialog_dhcp_service->hide();
     }
-    showOutcome(dhcpServiceFailureText(serve, outcome, kServiceCommandLimit));
+    showOutcome(dhcpServiceFailureText(serve, outcome, kServiceCommandLimit),
+                dhcpServiceFailureText(serve, outcome, kServiceCommandLimit, Language::Installer));
 }
 
 bool on_dialog_dhcp_service_key_press_event(GdkEventKey* event)

@@ -12,6 +12,7 @@
 #include "discovery/camera_list.h"
 #include "discovery/find_ports.h"
 #include "discovery/poe.h"
+#include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 
 std::map<std::string, int> foundPorts;
@@ -81,16 +82,16 @@ void showProgress(const std::string& text, double fraction)
 }
 
 // The switch did not take a request: the run stops at once as on Cancel, every port on, and
-// says so rather than waiting for cameras it cannot power.
-void stopOnSwitchFailure(const std::string& what)
+// says so rather than waiting for cameras it cannot power. `what` is traced, `told` shown.
+void stopOnSwitchFailure(const std::string& what, const std::string& told)
 {
     std::cout << "find ports stopped: " << what << std::endl;
     cancelled = true;
-    switchFailure = "Find Ports stopped: " + what + ".";
+    switchFailure = told;
     switchFailureOutcome = throttle_switchports(1)
-                               ? "Every port is on again. No port was found; the list is as it was."
-                               : "Not every port could be switched on again: the PoE switch refused. The "
-                                 "cameras on those ports stay dark until it powers them.";
+                               ? _("Every port is on again. No port was found; the list is as it was.")
+                               : _("Not every port could be switched on again: the PoE switch refused. The "
+                                   "cameras on those ports stay dark until it powers them.");
     disco.StopWaiting();
     if (pausing != nullptr)
         pausing->finish();
@@ -118,7 +119,8 @@ SearchResult searchPorts(const std::string& broadcastAddress, const ReplyAddress
     for (int port = 0; port < kPoePortCount && !cancelled; ++port) {
         showProgress(portProgressText(port, kPoePortCount), static_cast<double>(port + 1) / (kPoePortCount + 1));
         if (!switch_port(port, 0)) {
-            stopOnSwitchFailure("port " + portLabel(port) + " could not be switched off");
+            stopOnSwitchFailure("port " + portLabel(port) + " could not be switched off",
+                                fill(_("Find Ports stopped: port {1} could not be switched off."), portLabel(port)));
             break;
         }
         pause(kPortOffSettle);
@@ -137,7 +139,7 @@ SearchResult searchPorts(const std::string& broadcastAddress, const ReplyAddress
 
 void waitForCameras(const std::string& broadcastAddress, const ReplyAddresses& before)
 {
-    showProgress("Waiting for the cameras to restart", 1.0);
+    showProgress(_("Waiting for the cameras to restart"), 1.0);
     const auto deadline = std::chrono::steady_clock::now() + kRestartLimit;
     while (!cancelled && std::chrono::steady_clock::now() < deadline) {
         if (camerasBack(before, askCameras(broadcastAddress, macsOf(before)).value_or(ReplyAddresses{})))
@@ -222,7 +224,8 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
         // Cancel has switched them on already.
         if (!cancelled) {
             if (!throttle_switchports(1))
-                stopOnSwitchFailure("not every port could be switched on again");
+                stopOnSwitchFailure("not every port could be switched on again",
+                                    _("Find Ports stopped: not every port could be switched on again."));
             // Cameras that cannot be asked cannot be waited for either.
             else if (!result.failedPort)
                 waitForCameras(broadcastAddress, before);
@@ -235,7 +238,7 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     if (!switchFailure.empty())
         tellSwitchFailure();
     if (!answered && !cancelled)
-        tell(label_record, "Find Ports could not send the discovery request; no port was switched.", true);
+        tell(label_record, _("Find Ports could not send the discovery request; no port was switched."), true);
     if (cancelled || before.empty())
         return;
 
@@ -257,9 +260,11 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     if (result.failedPort) {
         std::cout << "find ports: the discovery request could not be sent after port " << portLabel(*result.failedPort)
                   << " went off" << std::endl;
-        message = "Find Ports stopped at port " + portLabel(*result.failedPort) +
-                  ": the discovery request could not be sent. Every port is on again." +
-                  (message.empty() ? "" : " " + message);
+        const std::string stopped = fill(_("Find Ports stopped at port {1}: the discovery request could not be sent. "
+                                           "Every port is on again."),
+                                         portLabel(*result.failedPort));
+        // TRANSLATORS: {1} is why Find Ports stopped, {2} which cameras have no port
+        message = message.empty() ? stopped : fill(_("{1} {2}"), stopped, message);
         // The cameras restart now; the rows keep what they showed, with the ports found so far.
         for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
             show_found_port(row);

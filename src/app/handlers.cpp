@@ -4,6 +4,7 @@
 #include "app/dhcp_service_wait.h"
 #include "app/find_ports_run.h"
 #include "app/keyboard.h"
+#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/save_record.h"
@@ -69,6 +70,8 @@ void connect_handlers(const NetworkConfig& nc)
     dialog_dhcp_service->signal_delete_event().connect(sigc::ptr_fun(&on_dialog_dhcp_service_delete_event),
                                                        false);
     refTreeSelection->signal_changed().connect(sigc::ptr_fun(&on_treeview1_selection_changed));
+    if (combobox_language)
+        combobox_language->signal_changed().connect(sigc::ptr_fun(&on_combobox_language_changed));
     button_find_ports->signal_clicked().connect(
         sigc::bind(sigc::ptr_fun(&on_button_find_ports_clicked), nc));
     // Cancel, and Escape, answer the progress dialog; closing it must not destroy it.

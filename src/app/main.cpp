@@ -1,10 +1,12 @@
 // Start-up and shutdown of the wizard.
 #include <curl/curl.h>
 
+#include <clocale>
 #include <iostream>
 
 #include "app/handlers.h"
 #include "app/header_style.h"
+#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/shutdown.h"
@@ -13,6 +15,10 @@
 #include "network/NetworkConfig.h"
 #include "network/camera_network.h"
 #include "network/dhcp_page.h"
+#include "utils/i18n.h"
+
+// The installed catalogues' folder, fixed when the program is built (locale_folder.cpp).
+extern const char* const kLocaleFolder;
 
 // Hands over from the splash to the main window; the hold keeps the application from
 // quitting in the moment it has no window.
@@ -31,6 +37,12 @@ static constexpr unsigned int kSplashMilliseconds = 3000;
 
 int main(int /*argc*/, char* /*argv*/[])
 {
+    // The installer's language from the session's locale; the texts are UTF-8 whatever its encoding.
+    std::setlocale(LC_ALL, "");
+    bindtextdomain(kTextDomain, kLocaleFolder);
+    bind_textdomain_codeset(kTextDomain, "UTF-8");
+    textdomain(kTextDomain);
+
     auto builder = Gtk::Builder::create();
     try {
         builder->add_from_resource(kDefinitionResource);
@@ -55,6 +67,7 @@ int main(int /*argc*/, char* /*argv*/[])
         return 1;
     }
     prepare_widgets();
+    prepare_language_choice(builder);
     apply_header_style();
     // Whatever ends the program from here on, no PoE port is left off.
     keep_ports_on_at_exit();

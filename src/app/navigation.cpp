@@ -10,6 +10,7 @@
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "network/dhcp_page.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -140,8 +141,10 @@ void on_button_back_clicked(NetworkConfig& nc)
 std::unique_ptr<Gtk::MessageDialog> make_stamp_failure_dialog(const std::string& reason)
 {
     auto dialog = std::make_unique<Gtk::MessageDialog>(
-        *window_main, "The installation could not be recorded: " + reason +
-                          ". The wizard will start again with the next session.",
+        *window_main,
+        // TRANSLATORS: {1} is the system's reason, as "Read-only file system"
+        fill(_("The installation could not be recorded: {1}. The wizard will start again with the next session."),
+             reason),
         false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
     dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     return dialog;

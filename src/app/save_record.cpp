@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/camera_work.h"
+#include "app/language_choice.h"
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "camera/camera_answers.h"
@@ -14,6 +15,7 @@
 #include "discovery/installation_record.h"
 #include "discovery/record_pdf.h"
 #include "utils/atomic_file.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ RecordDhcp recordDhcp()
     return dhcp;
 }
 
-// The row as the list shows it, and what its login says of the camera's password.
+// The row as the list keeps it, in its source words (the list shows them translated) so that the
+// CSV is the same bytes in every language, and what its login says of the camera's password.
 RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
 {
     RecordCamera camera;
@@ -76,9 +79,10 @@ InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
 {
     InstallationRecord record;
     record.hostName = Glib::get_host_name();
-    record.when = recordTime(now);
-    record.interfaces = {recordInterface("Camera network", nc.network1),
-                         recordInterface("Site network", nc.network2)};
+    record.language = chosen_language();
+    record.when = recordTime(now, record.language);
+    record.interfaces = {recordInterface(_("Camera network"), nc.network1),
+                         recordInterface(_("Site network"), nc.network2)};
     record.dhcp = recordDhcp();
     std::vector<RequestSequence> sequences;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {
@@ -143,10 +147,10 @@ std::string record_start_folder()
 
 std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser()
 {
-    auto chooser = std::make_unique<Gtk::FileChooserDialog>(*window_main, "Save the Installation Record",
+    auto chooser = std::make_unique<Gtk::FileChooserDialog>(*window_main, _("Save the Installation Record"),
                                                             Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
-    for (Gtk::Button* button : {chooser->add_button("Cancel", Gtk::RESPONSE_CANCEL),
-                                chooser->add_button("Save Here", Gtk::RESPONSE_ACCEPT)})
+    for (Gtk::Button* button : {chooser->add_button(_("Cancel"), Gtk::RESPONSE_CANCEL),
+                                chooser->add_button(_("Save Here"), Gtk::RESPONSE_ACCEPT)})
         button->set_size_request(kFingerWidth, kFingerHeight);
     chooser->set_default_response(Gtk::RESPONSE_ACCEPT);
     chooser->set_create_folders(true);
@@ -177,11 +181,11 @@ void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Lab
     for (const auto& [name, text] : files) {
         if (const std::optional<std::string> failure = Utils::writeFileAtomically(folder, name, text)) {
             std::cout << "save record failed: " << name << ": " << *failure << std::endl;
-            tell(message, "Could not save " + name + " in " + folder + " (" + *failure + ").", true);
+            tell(message, fill(_("Could not save {1} in {2} ({3})."), name, folder, *failure), true);
             return;
         }
     }
-    tell(message, "Saved " + names.csv + " and " + names.pdf + " in " + folder + ".", false);
+    tell(message, fill(_("Saved {1} and {2} in {3}."), names.csv, names.pdf, folder), false);
 }
 
 void on_button_save_record_clicked(NetworkConfig& nc)

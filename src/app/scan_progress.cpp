@@ -5,6 +5,7 @@
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "discovery/camera_list.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void init_progressbar_time()
     progressbar_cam->show();
     progressbar_cam->set_fraction(0.0);
     button_cancel_scan->set_sensitive(true);
-    label_scanning->set_text("Scanning...");
+    label_scanning->set_text(_("Scanning..."));
     dialog_progress->set_sensitive(true);
     stopScan = false;
 }

@@ -1,8 +1,13 @@
 #include "app/widgets.h"
 
+#include <cstring>
+
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/settings.h>
 
 #include "app/process_objects.h"
+#include "discovery/cell_text.h"
+#include "utils/i18n.h"
 
 Gtk::Window* window_splash = nullptr;
 Gtk::Window* window_main = nullptr;
@@ -186,6 +191,28 @@ void prepare_widgets()
     m_TreeView->set_model(m_camRefTreeModel);
     refTreeSelection = m_TreeView->get_selection();
     m_TreeView->set_tooltip_column(m_CameraColumns.tooltip.index());
-    label_enter_newpw->set_text("New\nPassword: ");
-    label_confirm_newpw->set_text("Confirm\nPassword: ");
+    label_enter_newpw->set_text(_("New\nPassword: "));
+    label_confirm_newpw->set_text(_("Confirm\nPassword: "));
+    show_cells_translated();
+}
+
+void show_cells_translated()
+{
+    const std::pair<const char*, const Gtk::TreeModelColumn<Glib::ustring>*> translated[] = {
+        {"column_status", &m_CameraColumns.status},
+        {"column_mode", &m_CameraColumns.Mode},
+        {"column_firmware", &m_CameraColumns.Firmware}};
+    for (Gtk::TreeViewColumn* column : m_TreeView->get_columns()) {
+        // The definition's id of the column.
+        const char* name = gtk_buildable_get_name(GTK_BUILDABLE(column->gobj()));
+        for (const auto& [id, kept] : translated) {
+            if (name == nullptr || std::strcmp(name, id) != 0 || column->get_first_cell() == nullptr)
+                continue;
+            column->set_cell_data_func(
+                *column->get_first_cell(), [kept = kept](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& row) {
+                    if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell))
+                        text->property_text() = cellText(Glib::ustring((*row)[*kept]).raw());
+                });
+        }
+    }
 }

@@ -95,3 +95,6 @@ std::vector<std::string> fill_registry(const Glib::RefPtr<Gtk::Builder>& builder
 // Attaches the camera list to its view, keeps the selection and sets the two-line password
 // captions; runs right after fill_registry.
 void prepare_widgets();
+
+// The list's status, mode and firmware cells show their words in the installer's language.
+void show_cells_translated();

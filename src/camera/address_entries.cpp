@@ -5,6 +5,7 @@
 
 #include "camera/static_address_check.h"
 #include "utils/address.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -26,14 +27,16 @@ bool outsidePool(const AddressEntries& entries, const DhcpPool& pool)
 
 std::string poolMessage(const std::string& start, const std::string& end)
 {
-    return "Please enter IP address out of DHCP range:\n" + std::string(kPoolIndent, ' ') + start + "-" + end;
+    // TRANSLATORS: the pool's first and last address follow on a line of their own
+    return _("Please enter IP address out of DHCP range:") + std::string("\n") + std::string(kPoolIndent, ' ') +
+           start + "-" + end;
 }
 
 std::optional<std::string> firstRefusal(const AddressEntries& entries, bool manual, const DhcpPool& pool)
 {
     if (!Utils::validateIpAddress(entries.address)) {
         std::cout << "invalid ip" << std::endl;
-        return std::string(kInvalidAddress);
+        return std::string(_(kInvalidAddress));
     }
     // The pool can only be judged with a usable mask; a bad one is reported as such just below.
     if (pool.serving && manual && Utils::validateSubnetMask(entries.mask) && !outsidePool(entries, pool)) {
@@ -42,11 +45,11 @@ std::optional<std::string> firstRefusal(const AddressEntries& entries, bool manu
     }
     if (!Utils::validateSubnetMask(entries.mask)) {
         std::cout << "invalid subnet" << std::endl;
-        return std::string(kInvalidMask);
+        return std::string(_(kInvalidMask));
     }
     if (!Utils::validateIpAddress(entries.gateway)) {
         std::cout << "invalid gateway" << std::endl;
-        return std::string(kInvalidGateway);
+        return std::string(_(kInvalidGateway));
     }
     return std::nullopt;
 }

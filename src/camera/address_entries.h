@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "utils/i18n.h"
+
 struct AddressEntries {
     std::string address;
     std::string mask;
@@ -19,9 +21,10 @@ struct DhcpPool {
     std::string end;
 };
 
-inline constexpr const char* kInvalidAddress = "Please enter valid IP";
-inline constexpr const char* kInvalidMask = "Please enter valid subnet mask";
-inline constexpr const char* kInvalidGateway = "Please enter valid gateway";
+// Source texts: translated where they are shown.
+inline constexpr const char* kInvalidAddress = N_("Please enter valid IP");
+inline constexpr const char* kInvalidMask = N_("Please enter valid subnet mask");
+inline constexpr const char* kInvalidGateway = N_("Please enter valid gateway");
 
 // The message for a static address inside the pool: the pool on its own line, indented.
 std::string poolMessage(const std::string& start, const std::string& end);

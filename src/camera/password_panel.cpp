@@ -15,6 +15,7 @@
 #include "camera/password_rules.h"
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ bool validateNewPassword(const std::string& password, const std::string& confirm
         std::cout << "PASSWORD NOT accepted" << std::endl;
         std::cout << "pw1==" << maskPasswords(password, {password}) << ", pw2=="
                   << maskPasswords(confirmation, {confirmation}) << std::endl;
-        showMessage(kPasswordNotAccepted, kFailureColour);
+        showMessage(_(kPasswordNotAccepted), kFailureColour);
         return false;
     case NewPasswordCheck::Mismatch:
         std::cout << "PASSWORD NOT match" << std::endl;
-        showMessage(kPasswordsDoNotMatch, kFailureColour);
+        showMessage(_(kPasswordsDoNotMatch), kFailureColour);
         return false;
     case NewPasswordCheck::Accepted:
         break;
@@ -167,7 +168,8 @@ void on_button_change_password_clicked()
         reports.push_back({camera.address, camera.outcome});
     const PasswordSummary summary = passwordSummary(reports);
     std::cout << "password summary: " << summary.text << std::endl;
-    showMessage(summary.text.c_str(), summary.failed ? kFailureColour : kSuccessColour);
+    showMessage(passwordSummary(reports, Language::Installer).text.c_str(),
+                summary.failed ? kFailureColour : kSuccessColour);
 }
 
 bool on_button_change_password_focus_out_event(GdkEventFocus* /*event*/)

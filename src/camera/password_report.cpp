@@ -12,23 +12,19 @@ constexpr std::size_t kInterfaceViewAnswer = 0;
 constexpr std::size_t kStatusAnswer = 1;
 constexpr std::size_t kPasswordAnswer = 2;
 
-const char* reasonOf(PasswordOutcome outcome)
+const char* reasonOf(PasswordOutcome outcome, Language language)
 {
     switch (outcome) {
-    case PasswordOutcome::Refused: return "refused";
-    case PasswordOutcome::NoAnswer: return "no answer";
-    case PasswordOutcome::Cancelled: return "cancelled, no answer";
-    case PasswordOutcome::NotOnCameraNetwork: return "not on the camera network";
-    case PasswordOutcome::StaleLogin: return "login no longer accepted";
+    // TRANSLATORS: this and the next four: why a camera did not take the new password
+    case PasswordOutcome::Refused: return textIn(language, "refused");
+    case PasswordOutcome::NoAnswer: return textIn(language, "no answer");
+    case PasswordOutcome::Cancelled: return textIn(language, "cancelled, no answer");
+    case PasswordOutcome::NotOnCameraNetwork: return textIn(language, "not on the camera network");
+    case PasswordOutcome::StaleLogin: return textIn(language, "login no longer accepted");
     case PasswordOutcome::Changed:
     case PasswordOutcome::FirstPasswordSet: break;
     }
     return "";
-}
-
-std::string cameras(std::size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " camera" : " cameras");
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ bool tookPassword(PasswordOutcome outcome)
     return outcome == PasswordOutcome::Changed || outcome == PasswordOutcome::FirstPasswordSet;
 }
 
-PasswordSummary passwordSummary(const std::vector<PasswordReport>& reports)
+PasswordSummary passwordSummary(const std::vector<PasswordReport>& reports, Language language)
 {
     if (reports.empty())
         return {};
@@ -71,21 +67,31 @@ PasswordSummary passwordSummary(const std::vector<PasswordReport>& reports)
         const bool allFirst = std::all_of(reports.begin(), reports.end(), [](const PasswordReport& r) {
             return r.outcome == PasswordOutcome::FirstPasswordSet;
         });
-        const std::string done = allFirst ? "Password successfully set" : "Password successfully changed";
-        if (reports.size() == 1)
-            return {done + ".", false};
-        return {done + " on all " + cameras(reports.size()) + ".", false};
+        const std::size_t n = reports.size();
+        if (n == 1)
+            return {allFirst ? textIn(language, "Password successfully set.") : textIn(language, kPasswordChanged),
+                    false};
+        const char* done = allFirst ? pluralIn(language, "Password successfully set on all {1} camera.",
+                                               "Password successfully set on all {1} cameras.", n)
+                                    : pluralIn(language, "Password successfully changed on all {1} camera.",
+                                               "Password successfully changed on all {1} cameras.", n);
+        return {fill(done, std::to_string(n)), false};
     }
     if (reports.size() == 1 && reports.front().outcome == PasswordOutcome::Refused)
-        return {kPasswordNotAccepted, true};
+        return {textIn(language, kPasswordNotAccepted), true};
 
-    std::string text = std::to_string(took) + " of " + cameras(reports.size()) + " took the password. Not taken: ";
-    bool first = true;
+    std::string notTaken;
     for (const PasswordReport& report : reports) {
         if (tookPassword(report.outcome))
             continue;
-        text += (first ? "" : ", ") + report.address + " (" + reasonOf(report.outcome) + ")";
-        first = false;
+        // TRANSLATORS: between the cameras of a list
+        if (!notTaken.empty())
+            notTaken += textIn(language, ", ");
+        // TRANSLATORS: a camera's address and, in brackets, why it did not take the password
+        notTaken += fill(textIn(language, "{1} ({2})"), report.address, reasonOf(report.outcome, language));
     }
-    return {text + ".", true};
+    // TRANSLATORS: {1} cameras of {2} took it; {3} lists the others with their reasons
+    const char* text = pluralIn(language, "{1} of {2} camera took the password. Not taken: {3}.",
+                                "{1} of {2} cameras took the password. Not taken: {3}.", reports.size());
+    return {fill(text, std::to_string(took), std::to_string(reports.size()), notTaken), true};
 }

@@ -8,6 +8,7 @@
 
 #include "camera/camera_requests.h"
 #include "network/camera_network.h"
+#include "utils/i18n.h"
 
 enum class PasswordOutcome {
     Changed,             // the account's password changed
@@ -41,5 +42,6 @@ struct PasswordSummary {
 // The message for the cameras in list order: "Password successfully changed." when the one
 // camera took it, "... on all 3 cameras." for several; otherwise "1 of 3 cameras took the
 // password. Not taken: 192.168.1.11 (no answer), 192.168.1.12 (refused)." A single camera
-// that refused keeps the wizard's plain "Password not accepted. Please try again.".
-PasswordSummary passwordSummary(const std::vector<PasswordReport>& reports);
+// that refused keeps the wizard's plain "Password not accepted. Please try again.". In the
+// installer's language for the screen, in the source text for the trace.
+PasswordSummary passwordSummary(const std::vector<PasswordReport>& reports, Language language = Language::Source);

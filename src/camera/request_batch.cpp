@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "camera/curlobject.h"
+#include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 
 namespace {
@@ -281,8 +282,9 @@ bool runBatch(RequestBatch& batch, std::chrono::milliseconds limit)
 
 std::string progressText(std::size_t cameras, std::size_t answered)
 {
-    return "Asking " + std::to_string(cameras) + (cameras == 1 ? " camera: " : " cameras: ") +
-           std::to_string(answered) + " answered";
+    // TRANSLATORS: the wait dialog while cameras are asked: "Asking 16 cameras: 12 answered"
+    return fill(plural("Asking {1} camera: {2} answered", "Asking {1} cameras: {2} answered", cameras),
+                std::to_string(cameras), std::to_string(answered));
 }
 
 RequestSequence addressSettingsViews(const Glib::ustring& address, const Glib::ustring& user,

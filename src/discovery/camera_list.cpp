@@ -12,6 +12,7 @@
 #include "camera/request_batch.h"
 #include "discovery/scan_rows.h"
 #include "network/camera_network.h"
+#include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 
 namespace {
@@ -83,9 +84,10 @@ bool judgeRow(Gtk::TreeModel::Row& row)
 
 std::string noAddressMessage()
 {
-    return std::string("The camera interface ") + kCameraInterface +
-           " has no address: no camera can be found or asked until it has one. Give it its address "
-           "and Rescan.";
+    // TRANSLATORS: {1} is the camera interface's name, eth1
+    return fill(_("The camera interface {1} has no address: no camera can be found or asked until it has one. "
+                  "Give it its address and Rescan."),
+                kCameraInterface);
 }
 
 // Adds a row for the reply; the cameras it may ask are probed once every reply is in.

@@ -12,6 +12,7 @@
 #include "camera/key_value.h"
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void showSelectedCameras(const std::vector<Gtk::TreeRowReference>& unanswered)
 {
     switch_grid(kAuthenticateMode);
     entry_camPW->set_text("");
-    button_connect_cam->set_label("Connect");
+    button_connect_cam->set_label(_("Connect"));
 
     // Every selected camera is asked side by side, each for its interface, then its DNS server.
     // One cancelled before it answered is a camera that did not answer: nothing of the camera

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "utils/i18n.h"
+
 namespace {
 
 // What a camera still waiting for DHCP names as its address.
@@ -75,16 +77,20 @@ std::string noPortMessage(const MacSet& unplaced, const ReplyAddresses& addresse
 {
     if (unplaced.empty())
         return "";
-    std::string message = "No port found for " + std::to_string(unplaced.size()) +
-                          (unplaced.size() == 1 ? " camera: " : " cameras: ");
+    std::string cameras;
     const char* separator = "";
     for (const std::string& mac : unplaced) {
         const auto address = addresses.find(mac);
-        message += separator;
-        message += address == addresses.end() || address->second.empty() ? mac : address->second + " (" + mac + ")";
-        separator = ", ";
+        cameras += separator;
+        cameras += address == addresses.end() || address->second.empty()
+                       ? mac
+                       : fill(C_("camera address and MAC", "{1} ({2})"), address->second, mac);
+        // TRANSLATORS: between the cameras of a list
+        separator = _(", ");
     }
-    return message;
+    // TRANSLATORS: {1} is the number of cameras, {2} the list of them
+    return fill(plural("No port found for {1} camera: {2}", "No port found for {1} cameras: {2}", unplaced.size()),
+                std::to_string(unplaced.size()), cameras);
 }
 
 std::string portLabel(int driverPort)
@@ -94,5 +100,6 @@ std::string portLabel(int driverPort)
 
 std::string portProgressText(int driverPort, int portCount)
 {
-    return "Port " + portLabel(driverPort) + " of " + std::to_string(portCount);
+    // TRANSLATORS: the PoE port being switched off, of all the recorder's ports: "Port 7 of 16"
+    return fill(_("Port {1} of {2}"), portLabel(driverPort), std::to_string(portCount));
 }

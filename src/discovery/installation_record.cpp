@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "discovery/record_conventions.h"
+
 namespace {
 
 // A cell beginning with one of these is a formula to a spreadsheet (tab and CR start one too).
@@ -57,9 +59,9 @@ std::vector<std::string> recordCells(const RecordCamera& camera)
             camera.dns,     camera.mac,     camera.firmware};
 }
 
-std::string recordTime(const std::tm& local)
+std::string recordTime(const std::tm& local, const std::string& language)
 {
-    return formatted("%Y-%m-%d %H:%M", local);
+    return recordDateTime(local, language);
 }
 
 RecordFileNames recordFileNames(const std::string& hostName, const std::tm& local)

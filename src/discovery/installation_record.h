@@ -30,20 +30,22 @@ struct RecordDhcp {
 
 struct InstallationRecord {
     std::string hostName;
-    std::string when;  // local date and time, "2026-12-10 14:32"
+    std::string when;  // local date and time in the language's form, "2026-12-10 14:32" in English
+    std::string language = "en";  // the report's language: its texts, and how it writes numbers
     std::vector<RecordInterface> interfaces;
     RecordDhcp dhcp;
     std::vector<RecordCamera> cameras;
 };
 
-// The columns of both files, in their order.
+// The columns of both files, in their order. The CSV keeps these English names in every
+// language, so that a site's tools read every record alike.
 inline const std::vector<std::string> kRecordColumns = {
     "Number", "Port", "Model", "Status", "Password", "Mode", "Address", "Netmask", "Gateway", "DNS Server", "MAC",
     "Firmware"};
 std::vector<std::string> recordCells(const RecordCamera& camera);
 
-// "2026-12-10 14:32".
-std::string recordTime(const std::tm& local);
+// "2026-12-10 14:32", or as the language writes a date and time (record_conventions.h).
+std::string recordTime(const std::tm& local, const std::string& language = "en");
 
 // The two files' names, "cameras-HOST-2026-12-10-1432.csv" and ".pdf"; a host name character
 // that a USB stick's file system or a shell would trip on becomes "-".
@@ -52,6 +54,6 @@ struct RecordFileNames {
 };
 RecordFileNames recordFileNames(const std::string& hostName, const std::tm& local);
 
-// RFC 4180: a header row, CRLF line ends, a field quoted when it holds a comma, a quote or a
+// RFC 4180, the same bytes in every language: a header row, CRLF line ends, a field quoted when it holds a comma, a quote or a
 // line end. A field a spreadsheet would run as a formula gets a leading apostrophe.
 std::string recordCsv(const std::vector<RecordCamera>& cameras);

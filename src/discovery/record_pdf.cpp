@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "discovery/record_conventions.h"
+#include "utils/i18n.h"
+
 namespace {
 
 // A4 landscape, in points: twelve columns need the width.
@@ -26,10 +29,42 @@ constexpr double kOtherTableTop = kMargin + 24;
 constexpr double kTableBottom = kPageHeight - kMargin;
 
 // Widths of the twelve columns; together the page's width inside its margins (762 points).
-constexpr double kColumnWidths[] = {22, 26, 86, 70, 52, 40, 74, 74, 74, 74, 88, 82};
-// The header row's own short names, so that each fits its column.
-const char* const kColumnHeads[] = {"No.",     "Port",    "Model",   "Status",     "Password", "Mode",
-                                    "Address", "Netmask", "Gateway", "DNS Server", "MAC",      "Firmware"};
+// The addresses' columns hold "255.255.255.255" with room to spare, the Password column its
+// heading in each language ("Mot de passe").
+constexpr double kColumnWidths[] = {22, 26, 86, 70, 64, 40, 71, 71, 71, 71, 88, 82};
+// The header row's own short names, so that each fits its column (a translation too).
+// TRANSLATORS: the printed record's column headings; each must fit a narrow column, "No." and
+// "Port" about four letters, the others about twelve
+const char* const kColumnHeads[] = {N_("No."),     N_("Port"),    N_("Model"),   N_("Status"),
+                                    N_("Password"), N_("Mode"),   N_("Address"), N_("Netmask"),
+                                    N_("Gateway"), N_("DNS Server"), N_("MAC"),   N_("Firmware")};
+// The cells the report shows in its reader's language, in the words the camera list shows; the
+// CSV keeps the source words. Columns: status, password, mode.
+constexpr std::size_t kStatusCell = 3, kPasswordCell = 4, kModeCell = 5;
+
+std::string shownWord(const std::string& word)
+{
+    const std::pair<const char*, const char*> words[] = {
+        {"Connected", C_("camera status", "Connected")},
+        {"Need Password", C_("camera status", "Need Password")},
+        {"Not Connected", C_("camera status", "Not Connected")},
+        {"Other Network", C_("camera status", "Other Network")},
+        {"No Address", C_("camera status", "No Address")},
+        {"Static", C_("camera addressing mode", "Static")},
+        {"DHCP", C_("camera addressing mode", "DHCP")},
+        // TRANSLATORS: the record's Password column: the camera has a password of the installer's
+        {"own", C_("password state", "own")},
+        // TRANSLATORS: the record's Password column: the factory login still works
+        {"factory", C_("password state", "factory")},
+        // TRANSLATORS: the record's Password column: a factory-new camera without a password
+        {"not set", C_("password state", "not set")},
+        // TRANSLATORS: the record's Password column: not connected, so not known
+        {"unknown", C_("password state", "unknown")}};
+    for (const auto& [source, shown] : words)
+        if (word == source)
+            return shown;
+    return word;
+}
 static_assert(std::size(kColumnWidths) == std::size(kColumnHeads), "one width per column");
 
 constexpr const char* kBodyFont = "Sans 8";
@@ -97,57 +132,77 @@ void tableRow(Page& page, const std::vector<std::string>& cells, double y, const
     }
 }
 
+std::vector<std::string> shownCells(const RecordCamera& camera)
+{
+    std::vector<std::string> cells = recordCells(camera);
+    for (const std::size_t i : {kStatusCell, kPasswordCell, kModeCell})
+        cells[i] = shownWord(cells[i]);
+    return cells;
+}
+
 void table(Page& page, const std::vector<RecordCamera>& cameras, PageRows rows, double top)
 {
     const double width = kPageWidth - 2 * kMargin;
     page.fill(kMargin, top, width, kRowHeight, 0.18, 0.27, 0.40);
     page.white();
-    tableRow(page, std::vector<std::string>(std::begin(kColumnHeads), std::end(kColumnHeads)), top,
-             kBoldFont);
+    std::vector<std::string> heads;
+    for (const char* head : kColumnHeads)
+        heads.emplace_back(_(head));
+    tableRow(page, heads, top, kBoldFont);
     page.colour(0);
     double y = top + kRowHeight;
     for (std::size_t i = rows.first; i < rows.last; ++i, y += kRowHeight) {
         if ((i - rows.first) % 2 == 1)
             page.fill(kMargin, y, width, kRowHeight, 0.93, 0.94, 0.96);
-        tableRow(page, recordCells(cameras[i]), y, kBodyFont);
+        tableRow(page, shownCells(cameras[i]), y, kBodyFont);
     }
     page.rule(y);
     if (cameras.empty())
-        page.text("No camera was found.", kMargin + kCellPadding, y + 4, width, kBodyFont);
+        page.text(_("No camera was found."), kMargin + kCellPadding, y + 4, width, kBodyFont);
 }
 
-std::string dhcpLine(const RecordDhcp& dhcp)
+std::string dhcpLine(const RecordDhcp& dhcp, const std::string& language)
 {
     if (!dhcp.on)
-        return "Off: the recorder gives the cameras no address.";
-    std::string line = "On, pool " + dhcp.poolStart + " to " + dhcp.poolEnd + ", " +
-                       std::to_string(dhcp.clients) + " clients, lease " +
-                       std::to_string(dhcp.leaseHours) + " hours, DNS servers ";
-    if (dhcp.dnsServers.empty())
-        return line + "none";
+        return _("Off: the recorder gives the cameras no address.");
+    std::string servers;
     for (std::size_t i = 0; i < dhcp.dnsServers.size(); ++i)
-        line += (i > 0 ? ", " : "") + dhcp.dnsServers[i];
-    return line;
+        servers += (i > 0 ? ", " : "") + dhcp.dnsServers[i];
+    const std::string clients =
+        fill(plural("{1} client", "{1} clients", static_cast<unsigned long>(dhcp.clients)),
+             recordNumber(dhcp.clients, language));
+    const std::string lease =
+        fill(plural("lease {1} hour", "lease {1} hours", static_cast<unsigned long>(dhcp.leaseHours)),
+             recordNumber(dhcp.leaseHours, language));
+    // TRANSLATORS: the printed record's DHCP server: {1} and {2} the pool's first and last address,
+    // {3} as "40 clients", {4} as "lease 12 hours"
+    if (servers.empty())
+        return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers none"), dhcp.poolStart, dhcp.poolEnd, clients,
+                    lease);
+    // TRANSLATORS: as above, {5} the DNS servers' addresses
+    return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers {5}"), dhcp.poolStart, dhcp.poolEnd, clients, lease,
+                servers);
 }
 
 std::string interfaceLine(const RecordInterface& net)
 {
     if (net.address.empty())
-        return net.name + ": no IPv4 address";
+        return fill(_("{1}: no IPv4 address"), net.name);
     std::string line = net.name + ": " + net.address;
     if (!net.netmask.empty())
-        line += ", netmask " + net.netmask;
+        line += fill(_(", netmask {1}"), net.netmask);
     if (!net.mac.empty())
-        line += ", MAC " + net.mac;
+        line += fill(_(", MAC {1}"), net.mac);
     return line;
 }
 
 void recorderDetails(Page& page, const InstallationRecord& record)
 {
     page.colour(0);
-    page.text("Camera Installation Record", kMargin, kMargin, 500, "Sans Bold 18");
+    page.text(_("Camera Installation Record"), kMargin, kMargin, 500, "Sans Bold 18");
     page.colour(0.3);
-    page.text("Recorder " + record.hostName + ", " + record.when, kMargin, kMargin + 30, 500,
+    // TRANSLATORS: {1} is the recorder's host name, {2} the date and time of the record
+    page.text(fill(_("Recorder {1}, {2}"), record.hostName, record.when), kMargin, kMargin + 30, 500,
               "Sans 10");
     page.rule(kMargin + 54);
 
@@ -162,34 +217,49 @@ void recorderDetails(Page& page, const InstallationRecord& record)
         y += kLine;
     }
     page.colour(0.3);
-    page.text("DHCP server", kMargin, y, kLabelWidth, "Sans Bold 9");
+    page.text(_("DHCP server"), kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
-    page.text(dhcpLine(record.dhcp), kMargin + kLabelWidth, y, 620, "Sans 9");
+    page.text(dhcpLine(record.dhcp, record.language), kMargin + kLabelWidth, y, 620, "Sans 9");
     y += kLine;
     page.colour(0.3);
-    page.text("Cameras", kMargin, y, kLabelWidth, "Sans Bold 9");
+    page.text(_("Cameras"), kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
-    page.text(std::to_string(record.cameras.size()) + "; Port: the PoE port as on the recorder's back panel, from 1",
+    // TRANSLATORS: {1} is the number of cameras; "Port" is the column heading's word
+    page.text(fill(_("{1}; Port: the PoE port as on the recorder's back panel, from 1"),
+                   recordNumber(static_cast<long long>(record.cameras.size()), record.language)),
               kMargin + kLabelWidth, y, 620, "Sans 9");
     y += kLine;
     std::vector<PasswordState> states;
     for (const RecordCamera& camera : record.cameras)
         states.push_back(camera.passwordState);
     page.colour(0.3);
-    page.text("Passwords", kMargin, y, kLabelWidth, "Sans Bold 9");
+    page.text(_("Passwords"), kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
-    page.text(passwordCountsText(countPasswords(states)) +
-                  " (factory: the factory login still works; unknown: not connected)",
-              kMargin + kLabelWidth, y, 620, "Sans 9");
+    const PasswordCounts counts = countPasswords(states);
+    const auto number = [&record](std::size_t n) {
+        return recordNumber(static_cast<long long>(n), record.language);
+    };
+    // TRANSLATORS: {1} to {4} count the cameras of each password state; the words after them are
+    // the Password column's words
+    const std::string line =
+        counts.open() == 0
+            ? fill(_("{1} own; none open (factory: the factory login still works; unknown: not connected)"),
+                   number(counts.own))
+            : fill(_("{1} own; open: {2} factory, {3} not set, {4} unknown "
+                     "(factory: the factory login still works; unknown: not connected)"),
+                   number(counts.own), number(counts.factory), number(counts.notSet), number(counts.unknown));
+    page.text(line, kMargin + kLabelWidth, y, 620, "Sans 9");
 }
 
 void footer(Page& page, const InstallationRecord& record, std::size_t number, std::size_t count)
 {
     page.rule(kFooterTop - 4);
     page.colour(0.3);
-    page.text("Installation record of " + record.hostName + ", " + record.when, kMargin,
+    // TRANSLATORS: the page's foot: {1} is the recorder's host name, {2} the date and time
+    page.text(fill(_("Installation record of {1}, {2}"), record.hostName, record.when), kMargin,
               kFooterTop, 500, "Sans 8");
-    page.text("Page " + std::to_string(number) + " of " + std::to_string(count),
+    page.text(fill(_("Page {1} of {2}"), recordNumber(static_cast<long long>(number), record.language),
+                   recordNumber(static_cast<long long>(count), record.language)),
               kPageWidth - kMargin - 200, kFooterTop, 200, "Sans 8", true);
 }
 
@@ -218,7 +288,7 @@ std::string recordPdf(const InstallationRecord& record)
             return CAIRO_STATUS_SUCCESS;
         },
         kPageWidth, kPageHeight);
-    const std::string title = "Camera installation record, " + record.hostName + ", " + record.when;
+    const std::string title = fill(_("Camera installation record, {1}, {2}"), record.hostName, record.when);
     cairo_pdf_surface_set_metadata(surface->cobj(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface->cobj(), CAIRO_PDF_METADATA_CREATOR,
                                    "Velnor Configuration Tool");
@@ -234,7 +304,7 @@ std::string recordPdf(const InstallationRecord& record)
             top = kFirstTableTop;
         } else {
             page.colour(0);
-            page.text("Cameras of " + record.hostName + " (continued)", kMargin, kMargin, 500,
+            page.text(fill(_("Cameras of {1} (continued)"), record.hostName), kMargin, kMargin, 500,
                       "Sans Bold 10");
         }
         table(page, record.cameras, pages[i], top);

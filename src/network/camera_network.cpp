@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "utils/address.h"
+#include "utils/i18n.h"
 #include "utils/unique_fd.h"
 
 namespace {
@@ -81,13 +82,18 @@ std::string placeTooltip(CameraPlace place, const std::string& candidate, const 
     case CameraPlace::Inside:
         break;
     case CameraPlace::NoAddress:
-        return "This camera has no address yet, so the wizard does not contact it. Turn the "
-               "recorder's DHCP server on to give it one, and Rescan.";
+        return _("This camera has no address yet, so the wizard does not contact it. Turn the "
+                 "recorder's DHCP server on to give it one, and Rescan.");
     case CameraPlace::Outside: {
         const std::string known = networkText(network);
-        return candidate + " is outside the camera network" + (known.empty() ? "" : " " + known) +
-               ", so the wizard does not contact it. Set the camera to DHCP (for example with its "
-               "reset button) and Rescan.";
+        if (known.empty())
+            return fill(_("{1} is outside the camera network, so the wizard does not contact it. Set the camera to "
+                          "DHCP (for example with its reset button) and Rescan."),
+                        candidate);
+        // TRANSLATORS: {1} is the camera's address, {2} the camera network, as 192.168.1.0/24
+        return fill(_("{1} is outside the camera network {2}, so the wizard does not contact it. Set the camera to "
+                      "DHCP (for example with its reset button) and Rescan."),
+                    candidate, known);
     }
     }
     return "";

@@ -9,14 +9,15 @@
 #include "network/dhcp_config_file.h"
 #include "network/dhcp_validation.h"
 #include "utils/address.h"
+#include "utils/i18n.h"
 
 namespace {
 
 constexpr const char* kDhcpConfigPath = "/etc/dhcp/dhcpd.conf";
 // Beside the pool's first bound, which a refusal is most often about; the old file still serves.
-constexpr const char* kSettingsRefused = "The DHCP server refused these settings";
-constexpr const char* kSettingsNotSaved = "The DHCP settings could not be saved";
-constexpr const char* kNoCameraSubnet = "the camera interface has no address";
+constexpr const char* kSettingsRefused = N_("The DHCP server refused these settings");
+constexpr const char* kSettingsNotSaved = N_("The DHCP settings could not be saved");
+constexpr const char* kNoCameraSubnet = N_("the camera interface has no address");
 
 // The camera interface's netmask as found at start-up; the page shows only its address.
 std::string cameraNetmask;
@@ -119,15 +120,16 @@ DhcpApplied apply_dhcp(NetworkConfig& config)
         std::cout << "Failed to write " << kDhcpConfigPath
                   << ": no subnet for the camera interface address \""
                   << config.network1.address << "\"" << std::endl;
-        reason = kNoCameraSubnet;
+        reason = _(kNoCameraSubnet);
     } catch (const std::exception& e) {
         std::cout << "Failed to write " << kDhcpConfigPath << ": " << e.what() << std::endl;
         reason = e.what();
     }
     if (outcome == DhcpFileWrite::Written)
         return DhcpApplied::Written;
-    const std::string message = outcome == DhcpFileWrite::Refused ? kSettingsRefused : kSettingsNotSaved;
-    label_startiperror->set_text(reason.empty() ? message : message + ": " + reason);
+    const std::string message = _(outcome == DhcpFileWrite::Refused ? kSettingsRefused : kSettingsNotSaved);
+    // TRANSLATORS: {1} is what failed, {2} why: the DHCP server's own words, in English
+    label_startiperror->set_text(reason.empty() ? message : fill(_("{1}: {2}"), message, reason));
     return DhcpApplied::NotWritten;
 }
 

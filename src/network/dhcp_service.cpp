@@ -5,15 +5,15 @@
 namespace {
 
 // "5 minutes", "1 minute", "90 seconds".
-std::string durationText(std::chrono::milliseconds duration)
+std::string durationText(std::chrono::milliseconds duration, Language language)
 {
     using namespace std::chrono;
-    const auto count = [](long long n, const char* unit) {
-        return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
-    };
-    if (duration % minutes(1) == milliseconds(0))
-        return count(duration_cast<minutes>(duration).count(), "minute");
-    return count(duration_cast<seconds>(duration).count(), "second");
+    if (duration % minutes(1) == milliseconds(0)) {
+        const long long n = duration_cast<minutes>(duration).count();
+        return fill(pluralIn(language, "{1} minute", "{1} minutes", n), std::to_string(n));
+    }
+    const long long n = duration_cast<seconds>(duration).count();
+    return fill(pluralIn(language, "{1} second", "{1} seconds", n), std::to_string(n));
 }
 
 }  // namespace
@@ -44,13 +44,20 @@ DhcpServiceOutcome controlDhcpService(bool serve, std::chrono::milliseconds limi
     return outcome;
 }
 
-std::string dhcpServiceFailureText(bool serve, const DhcpServiceOutcome& outcome,
-                                   std::chrono::milliseconds limit)
+std::string dhcpServiceFailureText(bool serve, const DhcpServiceOutcome& outcome, std::chrono::milliseconds limit,
+                                   Language language)
 {
     if (!outcome.failed)
         return {};
-    const std::string why = outcome.atLimit ? "its command was ended after " + durationText(limit)
-                                            : "status " + std::to_string(outcome.status);
-    return std::string("The DHCP server did not ") + (serve ? "start" : "stop") + " (" + why +
-           "): see the recorder's log";
+    if (outcome.atLimit)
+        // TRANSLATORS: {1} is how long the command ran, as "5 minutes"
+        return fill(serve ? textIn(language, "The DHCP server did not start (its command was ended after {1}): "
+                                             "see the recorder's log")
+                          : textIn(language, "The DHCP server did not stop (its command was ended after {1}): "
+                                             "see the recorder's log"),
+                    durationText(limit, language));
+    // TRANSLATORS: {1} is the command's exit status, a number
+    return fill(serve ? textIn(language, "The DHCP server did not start (status {1}): see the recorder's log")
+                      : textIn(language, "The DHCP server did not stop (status {1}): see the recorder's log"),
+                std::to_string(outcome.status));
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/i18n.h"
+
 struct ServiceCommand {
     const char* line;
     const char* tracePrefix;
@@ -29,7 +31,7 @@ struct DhcpServiceOutcome {
 // stop the other.
 DhcpServiceOutcome controlDhcpService(bool serve, std::chrono::milliseconds limit);
 
-// What the installer is told when the server did not start (serve) or stop; empty when both
-// commands succeeded.
-std::string dhcpServiceFailureText(bool serve, const DhcpServiceOutcome& outcome,
-                                   std::chrono::milliseconds limit);
+// What the installer is told when the server did not start (serve) or stop, in his language or
+// in the trace's; empty when both commands succeeded.
+std::string dhcpServiceFailureText(bool serve, const DhcpServiceOutcome& outcome, std::chrono::milliseconds limit,
+                                   Language language = Language::Source);

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "utils/address.h"
+#include "utils/i18n.h"
 
 namespace {
 
-constexpr const char* kInvalidIp = "Please enter a valid IP";
-constexpr const char* kInvalidDns = "Please enter a valid DNS or leave blank";
+constexpr const char* kInvalidIp = N_("Please enter a valid IP");
+constexpr const char* kInvalidDns = N_("Please enter a valid DNS or leave blank");
 
 constexpr const char* kOutsideSubnet = "ip outside the camera subnet";
 constexpr const char* kNoAddress = "0.0.0.0";
@@ -46,19 +47,19 @@ DhcpFieldCheck checkDhcpSettings(bool enabled, const std::string& startIp,
         return {};
     const std::string mask = subnetMask(cameraAddress, cameraNetmask);
     if (!Utils::validateIpAddress(startIp))
-        return {Field::StartIp, "invalid ip", kInvalidIp};
+        return {Field::StartIp, "invalid ip", _(kInvalidIp)};
     // A pool outside the subnet leaves the cameras with addresses the recorder cannot reach,
     // and the DHCP server refuses a range outside the subnet it serves.
     if (!mask.empty() && !sameSubnet(startIp, cameraAddress, mask))
-        return {Field::StartIp, kOutsideSubnet, kInvalidIp};
+        return {Field::StartIp, kOutsideSubnet, _(kInvalidIp)};
     if (!Utils::validateIpAddress(endIp))
-        return {Field::EndIp, "invalid ip", kInvalidIp};
+        return {Field::EndIp, "invalid ip", _(kInvalidIp)};
     if (!mask.empty() && !sameSubnet(endIp, cameraAddress, mask))
-        return {Field::EndIp, kOutsideSubnet, kInvalidIp};
+        return {Field::EndIp, kOutsideSubnet, _(kInvalidIp)};
     // The DNS servers are optional: only text that is there must be an address.
     if (!primaryDns.empty() && !Utils::validateIpAddress(primaryDns))
-        return {Field::PrimaryDns, "invalid dns1", kInvalidDns};
+        return {Field::PrimaryDns, "invalid dns1", _(kInvalidDns)};
     if (!secondaryDns.empty() && !Utils::validateIpAddress(secondaryDns))
-        return {Field::SecondaryDns, "invalid dns2", kInvalidDns};
+        return {Field::SecondaryDns, "invalid dns2", _(kInvalidDns)};
     return {};
 }

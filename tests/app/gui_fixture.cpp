@@ -1,5 +1,6 @@
 #include "app/gui_fixture.h"
 
+#include "app/language_choice.h"
 #include "app/process_objects.h"
 
 void GuiTest::SetUp()
@@ -7,6 +8,7 @@ void GuiTest::SetUp()
     builder = Gtk::Builder::create_from_resource(kDefinitionResource);
     fill_registry(builder);
     prepare_widgets();
+    prepare_language_choice(builder);
 }
 
 void pump_events()

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include "app/gui_fixture.h"
+#include "app/language_choice.h"
 #include "app/process_objects.h"
 #include "app/save_record.h"
 #include "network/NetworkConfig.h"
 #include "support/folder_entries.h"
+#include "support/pdf_text.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -164,4 +168,36 @@ TEST_F(SaveRecordTest, FolderChooserOpensWhereTheRecordGoesInFolderMode)
     EXPECT_TRUE(record_start_folder() == Glib::get_home_dir() || record_start_folder().rfind("/media/", 0) == 0 ||
                 record_start_folder().rfind("/run/media/", 0) == 0)
         << record_start_folder();
+}
+
+// Saved in each language the wizard speaks (with the build's catalogues): the CSV is the same
+// bytes, the report writes the date as the language does.
+TEST_F(SaveRecordTest, TheCsvIsTheSameBytesInEveryLanguageAndTheReportDatesByItsLanguage)
+{
+    bindtextdomain(kTextDomain, VELNOR_BUILD_LOCALE_FOLDER);
+    bind_textdomain_codeset(kTextDomain, "UTF-8");
+    textdomain(kTextDomain);
+    const std::pair<std::string, std::string> dates[] = {
+        {"en", "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d"}, {"de", "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d"},
+        {"fr", "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"}, {"es", "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"}};
+    std::string english;
+    for (const auto& [language, date] : dates) {
+        show_language(language);
+        const std::string into = folder + "/" + language;
+        ASSERT_EQ(mkdir(into.c_str(), 0755), 0);
+        save_record_to(into, nc, label_record);
+        std::string csv, pdf;
+        for (const std::string& name : namesIn(into)) {
+            std::ifstream file(into + "/" + name, std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 ? csv : pdf) = text.str();
+        }
+        if (english.empty())
+            english = csv;
+        EXPECT_EQ(csv, english) << language;
+        EXPECT_TRUE(Glib::Regex::match_simple(date, pdfText(pdf))) << language;
+    }
+    show_language("en");
+    EXPECT_NE(english.find("1,6,LAB-IPC-2100,Need Password,not set,DHCP,"), std::string::npos) << english;
 }

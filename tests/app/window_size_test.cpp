@@ -1,15 +1,19 @@
 // The recorder's screen is 1024x600: the main window and every dialog must fit it whatever the
-// camera page shows.
+// camera page shows, in every language of the wizard (the build's catalogues).
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/final_summary.h"
 #include "app/gui_fixture.h"
+#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/save_record.h"
 #include "camera/connect_panel.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -17,11 +21,21 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 600;
 constexpr int kManyCameras = 40;
 
-class WindowSizeTest : public GuiTest {
+class WindowSizeTest : public GuiTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override
     {
+        // A test may name the build's catalogues; the program knows only the installed ones.
+        bindtextdomain(kTextDomain, VELNOR_BUILD_LOCALE_FOLDER);
+        bind_textdomain_codeset(kTextDomain, "UTF-8");
+        textdomain(kTextDomain);
         GuiTest::SetUp();
+        show_language(GetParam());
+        const std::string catalogue =
+            std::string(VELNOR_BUILD_LOCALE_FOLDER "/") + GetParam() + "/LC_MESSAGES/" + kTextDomain + ".mo";
+        if (std::ifstream(catalogue)) {
+            EXPECT_NE(button_apply->get_label(), "Next") << "the catalogue is not in effect: " << catalogue;
+        }
         for (int i = 1; i <= kManyCameras; ++i) {
             Gtk::TreeModel::Row row = *m_camRefTreeModel->append();
             row[m_CameraColumns.c1] = i;
@@ -37,7 +51,11 @@ protected:
         run_until([] { return window_main->get_mapped(); });
     }
 
-    void TearDown() override { window_main->hide(); }
+    void TearDown() override
+    {
+        window_main->hide();
+        show_language("en");
+    }
 
     // What the window's content asks for at the width it gets (a window without resize handles
     // takes its natural width), and the size the window has. The test display is larger than
@@ -54,6 +72,24 @@ protected:
         content->get_preferred_height_for_width(given, minimumHeight, naturalHeight);
         const int asked = window->get_resizable() ? minimumHeight : naturalHeight;
         return {std::max(width, given), std::max(height, asked)};
+    }
+
+    // The window as the installer sees it, drawn whatever covers it on the shared display: the
+    // README shows the welcome page in another language from here.
+    static void drawWindow(Gtk::Window* window, const std::string& path)
+    {
+        const Cairo::RefPtr<Cairo::ImageSurface> picture =
+            Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, window->get_width(), window->get_height());
+        // The toolkit may leave a drawing empty while a frame of its own is pending; the
+        // window's background is never black.
+        const auto drawn = [&picture, window] {
+            gtk_widget_draw(GTK_WIDGET(window->gobj()), Cairo::Context::create(picture)->cobj());
+            picture->flush();
+            return reinterpret_cast<const std::uint32_t*>(picture->get_data())[picture->get_width() / 2] != 0;
+        };
+        EXPECT_TRUE(run_until(drawn)) << path;
+        g_mkdir_with_parents(Glib::path_get_dirname(path).c_str(), 0755);
+        picture->write_to_png(path);
     }
 
     // A wrapped text asks for its height only once it has been laid out at its width, so the
@@ -74,7 +110,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
+TEST_P(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
 {
     stack_main->set_visible_child(*stack_main->get_children()[kCameraPage]);
     const std::string longMessage = "Could not save cameras-nvr-lobby.site.example-2026-12-10-1432.pdf in "
@@ -99,7 +135,7 @@ TEST_F(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
     }
 }
 
-TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
+TEST_P(WindowSizeTest, EveryPageFitsTheScreen)
 {
     label_record_final->set_text("Saved cameras-nvr-2026-12-10-1432.csv and cameras-nvr-2026-12-10-1432.pdf in "
                                  "/media/root/A-VERY-LONG-USB-STICK-LABEL/installations/2026/december.");
@@ -111,12 +147,19 @@ TEST_F(WindowSizeTest, EveryPageFitsTheScreen)
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
+        if (page == stack_main->get_children()[kWelcomePage]) {
+            // The welcome text is laid out in the main loop's idle time, after the page.
+            Gtk::TextView* welcome = nullptr;
+            builder->get_widget("textview_welcome", welcome);
+            EXPECT_TRUE(run_until([welcome] { return welcome->get_allocated_height() > 100; }));
+            drawWindow(window_main, std::string(VELNOR_SCREENSHOT_FOLDER "/welcome-page-") + GetParam() + ".png");
+        }
     }
 }
 
 // The window itself, not only what it asks for: arriving from the camera page, a text that
 // had been laid out taller once must not grow the window past the screen for good.
-TEST_F(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
+TEST_P(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
 {
     stack_main->set_visible_child(*stack_main->get_children()[kCameraPage]);
     pump_events();
@@ -124,8 +167,10 @@ TEST_F(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
     show_camera_summary();
     const std::string open = label_summary_open_final->get_text();
     EXPECT_EQ(static_cast<std::size_t>(std::count(open.begin(), open.end(), '\n')) + 1, kSummaryLines) << open;
-    EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
-        << open;
+    if (GetParam() == "en") {
+        EXPECT_NE(open.find("and " + std::to_string(kManyCameras - kSummaryLines + 1) + " more"), std::string::npos)
+            << open;
+    }
     // Laid out and drawn at its place: the window has taken the size it is going to keep.
     run_until([] {
         return label_summary_open_final->get_mapped() && label_summary_open_final->get_allocated_height() > 1;
@@ -137,7 +182,7 @@ TEST_F(WindowSizeTest, FinalPageWithTheLongestSummaryKeepsTheWindowOnTheScreen)
     EXPECT_LE(height, kScreenHeight);
 }
 
-TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)
+TEST_P(WindowSizeTest, EveryDialogFitsTheScreen)
 {
     for (Gtk::Dialog* dialog : {dialog_ipassign, dialog_apply, dialog_quit, dialog_progress, dialog_asking,
                                 dialog_find_ports, dialog_find_ports_progress, dialog_dhcp_service}) {
@@ -157,3 +202,6 @@ TEST_F(WindowSizeTest, EveryDialogFitsTheScreen)
     expectFits(stampFailure.get(), "the stamp's failure");
     stampFailure->hide();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowSizeTest, ::testing::Values("en", "de", "fr", "es"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

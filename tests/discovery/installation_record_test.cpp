@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "discovery/installation_record.h"
+#include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
+#include "support/language_catalogue.h"
+#include "support/pdf_text.h"
+#include "utils/i18n.h"
 
 namespace {
 
@@ -62,24 +69,6 @@ std::vector<std::vector<std::string>> parsedByPython(const std::string& csv)
     pipe.reset();
     unlink(path);
     return rows;
-}
-
-std::string pdfText(const std::string& pdf)
-{
-    char path[] = "/tmp/record-pdf-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
-    close(fd);
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("pdftotext -layout " + std::string(path) + " -").c_str(), "r"), &pclose);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        text.append(buffer, n);
-    pipe.reset();
-    unlink(path);
-    return text;
 }
 
 InstallationRecord recordOf(int cameras)
@@ -214,7 +203,7 @@ TEST(RecordPdf, FortyCamerasRunOverPagesEachNumberedWithTheHeaderRow)
     for (const char* detail : {"Camera Installation Record", "Recorder nvr, 2026-12-10 14:32", "eth1: 192.168.1.1",
                                "eth0: 10.20.30.2", "pool 192.168.1.100 to 192.168.1.200", "40 clients",
                                "lease 12 hours", "192.168.1.53, 8.8.8.8",
-                               "Port: the PoE port as on the recorder's back panel, from 1"})
+                               "Port: the PoE port as on the recorder's back panel, from 1", "40 own; none open"})
         EXPECT_NE(pages[0].find(detail), std::string::npos) << detail;
 }
 
@@ -252,4 +241,169 @@ TEST(RecordPdf, NoCameraAndDhcpOffStillMakeOneFiledPage)
     EXPECT_NE(text.find("No camera was found."), std::string::npos) << text;
     EXPECT_NE(text.find("Off"), std::string::npos) << text;
     EXPECT_EQ(text.find("Page 2"), std::string::npos) << text;
+}
+
+TEST(RecordConventions, DatesTimesAndNumbersByLanguage)
+{
+    struct Case {
+        std::string language, when;
+        std::vector<std::string> numbers;  // 7, 1000, 12345, 1234567, -4321
+    };
+    const Case cases[] = {
+        {"en", "2027-01-02 03:04", {"7", "1000", "12345", "1234567", "-4321"}},
+        {"de", "02.01.2027 03:04", {"7", "1.000", "12.345", "1.234.567", "-4.321"}},
+        {"fr", "02/01/2027 03:04", {"7", "1\u202f000", "12\u202f345", "1\u202f234\u202f567", "-4\u202f321"}},
+        {"es", "02/01/2027 03:04", {"7", "1000", "12.345", "1.234.567", "-4321"}},
+        {"it", "2027-01-02 03:04", {"7", "1000", "12345", "1234567", "-4321"}},  // not ours: as in English
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordDateTime(at(2027, 1, 2, 3, 4), c.language), c.when) << c.language;
+        EXPECT_EQ(recordTime(at(2027, 1, 2, 3, 4), c.language), c.when) << c.language;
+        const long long values[] = {7, 1000, 12345, 1234567, -4321};
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(recordNumber(values[i], c.language), c.numbers[i]) << c.language;
+        // 24-hour time whatever the language.
+        EXPECT_NE(recordDateTime(at(2027, 1, 2, 23, 59), c.language).find("23:59"), std::string::npos);
+        // The file names keep their one form.
+        EXPECT_EQ(recordFileNames("nvr", at(2027, 1, 2, 23, 59)).csv, "cameras-nvr-2027-01-02-2359.csv");
+    }
+}
+
+namespace {
+
+// The record in French, from the French catalogue: the project's own once there is one,
+// otherwise a few texts of the report's, compiled here. Gettext is switched in-process as the
+// wizard's language choice does, and back to the source texts afterwards.
+class FrenchRecord : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ifstream project(VELNOR_SOURCE_DIR "/po/fr.po");
+        std::stringstream text;
+        text << project.rdbuf();
+        ASSERT_TRUE(catalogue.compile("fr", project ? text.str() : kFewTexts));
+        speakInTest("fr");
+    }
+
+    void TearDown() override { speakInTest("en"); }
+
+    // The text as the French catalogue has it; none may be missing there.
+    static std::string french(const char* source)
+    {
+        const std::string translated = _(source);
+        EXPECT_NE(translated, source) << "no French for " << source;
+        return translated;
+    }
+
+    static constexpr const char* kFewTexts = R"(msgid ""
+msgstr "Content-Type: text/plain; charset=UTF-8\n"
+"Plural-Forms: nplurals=2; plural=(n > 1);\n"
+
+msgid "Camera Installation Record"
+msgstr "Relevé d'installation des caméras"
+
+msgid "Recorder {1}, {2}"
+msgstr "Enregistreur {1}, {2}"
+
+msgid "DHCP server"
+msgstr "Serveur DHCP"
+
+msgid "Cameras"
+msgstr "Caméras"
+
+msgid "Passwords"
+msgstr "Mots de passe"
+
+msgid "Page {1} of {2}"
+msgstr "Page {1} sur {2}"
+
+msgctxt "camera status"
+msgid "Connected"
+msgstr "Connectée"
+)";
+
+    LanguageCatalogue catalogue;
+};
+
+}  // namespace
+
+TEST_F(FrenchRecord, PdfInFrenchWithFrenchDatesAndTheCsvTheSameBytes)
+{
+    InstallationRecord record = recordOf(3);
+    record.language = "fr";
+    record.when = recordTime(at(2026, 12, 10, 14, 32), record.language);
+    EXPECT_EQ(record.when, "10/12/2026 14:32");
+    const std::string text = pdfText(recordPdf(record));
+    for (const std::string& heading : {french("Camera Installation Record"), french("DHCP server"),
+                                       french("Cameras"), french("Passwords")})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    EXPECT_NE(text.find(fill(french("Recorder {1}, {2}"), "nvr", "10/12/2026 14:32")), std::string::npos) << text;
+    EXPECT_NE(text.find(fill(french("Page {1} of {2}"), "1", "1")), std::string::npos) << text;
+    EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+    // Nothing cut to fit: no heading, cell or line ends in an ellipsis.
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
+    // The cameras' status as the list shows it in French; the CSV keeps the source word.
+    const std::string connected = velnorContextText("camera status\004Connected", "Connected");
+    EXPECT_NE(connected, "Connected");
+    EXPECT_NE(text.find(" " + connected + " "), std::string::npos) << text;
+
+    // The CSV reads the same everywhere, its header row's names included.
+    const std::string inFrench = recordCsv(record.cameras);
+    speakInTest("en");
+    EXPECT_EQ(recordCsv(record.cameras), inFrench);
+    EXPECT_EQ(inFrench.substr(0, inFrench.find("\r\n")),
+              "Number,Port,Model,Status,Password,Mode,Address,Netmask,Gateway,DNS Server,MAC,Firmware");
+    EXPECT_NE(inFrench.find(",Connected,own,DHCP,"), std::string::npos) << inFrench;
+}
+
+// The report in each of the project's catalogues (once they are in po/): every heading, cell and
+// line whole, none cut to fit its place.
+class RecordInEachLanguage : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { speakInTest("en"); }
+
+    LanguageCatalogue catalogue;
+};
+
+TEST_P(RecordInEachLanguage, NothingCutToFit)
+{
+    std::ifstream project(VELNOR_SOURCE_DIR "/po/" + GetParam() + ".po");
+    if (!project)
+        GTEST_SKIP() << "no catalogue po/" << GetParam() << ".po";
+    std::stringstream po;
+    po << project.rdbuf();
+    ASSERT_TRUE(catalogue.compile(GetParam(), po.str()));
+    speakInTest(GetParam().c_str());
+    InstallationRecord record = recordOf(5);
+    record.language = GetParam();
+    record.when = recordTime(at(2026, 12, 10, 14, 32), record.language);
+    const PasswordState states[] = {PasswordState::Own, PasswordState::Factory, PasswordState::NotSet,
+                                    PasswordState::Unknown, PasswordState::Unknown};
+    const char* const statuses[] = {"Connected", "Connected", "Need Password", "Not Connected", "Other Network"};
+    for (std::size_t i = 0; i < record.cameras.size(); ++i) {
+        record.cameras[i].passwordState = states[i];
+        record.cameras[i].status = statuses[i];
+        record.cameras[i].mode = i % 2 ? "Static" : "DHCP";
+    }
+    const std::string text = pdfText(recordPdf(record));
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Camera Installation Record"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, RecordInEachLanguage, ::testing::Values("de", "fr", "es"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The widest addresses a camera may have fit their columns whole.
+TEST(RecordPdf, WidestAddressesFitTheirColumns)
+{
+    InstallationRecord record = recordOf(1);
+    RecordCamera& widest = record.cameras[0];
+    widest.address = widest.netmask = widest.gateway = widest.dns = "255.255.255.255";
+    widest.mac = "DD:DD:DD:DD:DD:DD";
+    const std::string text = pdfText(recordPdf(record));
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    std::size_t whole = 0;
+    for (std::size_t at = 0; (at = text.find("255.255.255.255 ", at)) != std::string::npos; ++at)
+        ++whole;
+    EXPECT_EQ(whole, 4u) << text;
 }

@@ -299,8 +299,9 @@ TEST(DhcpServiceCommands, AHungRestartIsEndedAtTheLimit)
     ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(restart hangs pid=(\d+))"))) << log;
     std::ifstream stat("/proc/" + m[1].str() + "/stat");
     std::string line;
-    if (std::getline(stat, line))
+    if (std::getline(stat, line)) {
         EXPECT_EQ(line.substr(line.rfind(')') + 2, 1), "Z") << line;
+    }
     EXPECT_FALSE(controlDhcpService(true, kServiceCommandLimit).failed);
 }
 

@@ -14,12 +14,15 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 from Xlib import X, display as xdisplay
 
 from autostart_test import STATE_FOLDER, check_autostart, in_private_var_lib
 
 BUILD_DIR = os.environ.get("VELNOR_BUILD_DIR", os.getcwd())
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PO_DIR = os.path.join(SOURCE_DIR, "po")
 PACKAGE = "velnor-config-tool"
 WIZARD = "/usr/bin/velnor-config-tool"
 TITLE = "Velnor Configuration Tool"
@@ -31,15 +34,25 @@ MENU_ENTRY = f"/usr/share/applications/{APP_ID}.desktop"
 AUTOSTART_SCRIPT = "/usr/libexec/velnor-config-tool/autostart"
 POSTRM = f"/var/lib/dpkg/info/{PACKAGE}.postrm"
 SKIPPED = 77
+METAINFO = f"/usr/share/metainfo/{APP_ID}.metainfo.xml"
+
+
+def languages():
+    with open(os.path.join(PO_DIR, "LINGUAS")) as linguas:
+        return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
+
+
+# The catalogue of each language the wizard is translated into.
+CATALOGUES = [f"/usr/share/locale/{language}/LC_MESSAGES/velnor-config-tool.mo" for language in languages()]
 
 # Every file the package and an install into a DESTDIR (prefix /usr) must hold.
-EXPECTED_FILES = sorted([
+EXPECTED_FILES = sorted(CATALOGUES + [
     WIZARD,
     MENU_ENTRY,
     AUTOSTART,
     AUTOSTART_SCRIPT,
     "/usr/share/icons/hicolor/16x16/apps/velnor-config-tool.png",
-    f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
+    METAINFO,
     "/usr/share/man/man1/velnor-config-tool.1.gz",
     "/usr/share/doc/velnor-config-tool/copyright",
     "/usr/share/doc/velnor-config-tool/changelog.gz",
@@ -134,11 +147,47 @@ def check_install_into_destdir():
             raise Failure(f"the install holds {installed}, expected {EXPECTED_FILES}")
 
 
+def translated_names():
+    """The languages whose catalogue translates the wizard's name, with that name."""
+    names = {}
+    for language in languages():
+        translated = run(["msgattrib", "--translated", "--no-obsolete", "--no-wrap",
+                          os.path.join(PO_DIR, f"{language}.po")], show=False)
+        found = re.search(r'^msgid "Velnor Configuration Tool"\nmsgstr "(.+)"$', translated, re.MULTILINE)
+        if found:
+            names[language] = found.group(1)
+    return names
+
+
+def check_translations(unpacked):
+    """Each catalogue compiles to a catalogue the program can read; the menu entry, the autostart
+    entry and the metainfo carry the name in every language that translates it."""
+    step("translations")
+    for catalogue in CATALOGUES:
+        run(["msgunfmt", unpacked + catalogue], show=False)
+    names = translated_names()
+    for entry in (MENU_ENTRY, AUTOSTART):
+        with open(unpacked + entry, encoding="utf-8") as desktop:
+            lines = desktop.read().splitlines()
+        for language, name in names.items():
+            if f"Name[{language}]={name}" not in lines:
+                raise Failure(f"{entry} lacks Name[{language}]={name}")
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    given = {element.get(lang): element.text for element in ElementTree.parse(unpacked + METAINFO).getroot()
+             if element.tag == "name" and element.get(lang)}
+    for language, name in names.items():
+        if given.get(language) != name:
+            raise Failure(f"the metainfo's {language} name is {given.get(language)}, not {name}")
+    print(f"translated names: {names or 'none yet'}", flush=True)
+
+
 def validate(deb, unpacked):
+    check_translations(unpacked)
+    # The entries and the metainfo as installed, with their translations.
     step("desktop-file-validate")
     run(["desktop-file-validate", unpacked + MENU_ENTRY, unpacked + AUTOSTART])
     step("appstreamcli validate")
-    run(["appstreamcli", "validate", "--no-net", unpacked + f"/usr/share/metainfo/{APP_ID}.metainfo.xml"])
+    run(["appstreamcli", "validate", "--no-net", unpacked + METAINFO])
     step("lintian")
     run(["lintian", "--fail-on", "error", "--info", deb])
 

@@ -1,0 +1,9 @@
+// What a cell of the camera list shows. The list keeps the wizard's English words (the code
+// decides by them and the record writes them); the installer reads them in his language.
+#pragma once
+
+#include <string>
+
+// The status, mode or firmware word in the installer's language; any other text (a firmware
+// version a camera named) as it is.
+std::string cellText(const std::string& kept);

@@ -1,0 +1,18 @@
+#include "utils/i18n.h"
+
+std::string fillPlaceholders(const std::string& pattern, const std::string* arguments, std::size_t count)
+{
+    std::string text;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        const bool placeholder = pattern[at] == '{' && at + 2 < pattern.size() && pattern[at + 1] >= '1' &&
+                                 pattern[at + 1] <= '9' && pattern[at + 2] == '}';
+        const std::size_t index = placeholder ? static_cast<std::size_t>(pattern[at + 1] - '1') : count;
+        if (index < count) {
+            text += arguments[index];
+            at += 2;
+        } else {
+            text += pattern[at];
+        }
+    }
+    return text;
+}

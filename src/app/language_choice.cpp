@@ -30,6 +30,8 @@ struct ShownText {
 };
 
 std::vector<ShownText> shownTexts;
+// Every stock button of the definition, the dialogs' included.
+std::vector<Gtk::Button*> stockButtons;
 std::string domain;
 std::string language = "en";
 
@@ -59,9 +61,8 @@ void showCodeTexts()
     prepare_widgets();
     combobox_language->get_accessible()->set_name(_("Language"));
     // A stock button takes its text from the toolkit's own catalogue when its label is set.
-    for (Gtk::Button* stock : {button_back, button_apply_no, button_apply_yes, button_quit_no, button_quit_yes})
-        if (stock->get_use_stock())
-            stock->set_label(stock->get_label());
+    for (Gtk::Button* stock : stockButtons)
+        stock->set_label(stock->get_label());
     if (grid_register->get_visible())
         switch_grid(button_cancel_register->get_visible() ? kChangePasswordMode : kSetPasswordMode);
     show_camera_summary();
@@ -84,6 +85,11 @@ bool prepare_language_choice(const Glib::RefPtr<Gtk::Builder>& builder)
     for (const DefinitionText& text : texts.texts)
         if (const Glib::RefPtr<Glib::Object> object = builder->get_object(text.object))
             shownTexts.push_back({object->gobj(), text, propertyText(object->gobj(), text.property)});
+
+    stockButtons.clear();
+    for (const Glib::RefPtr<Glib::Object>& object : builder->get_objects())
+        if (auto* button = dynamic_cast<Gtk::Button*>(object.get()); button && button->get_use_stock())
+            stockButtons.push_back(button);
 
     language = languageFromEnvironment(localeVariablesOfProcess());
     combobox_language->remove_all();

@@ -343,9 +343,11 @@ ReplyAddresses Discovery::CollectReplies(const std::set<std::string>& expected, 
     for (;;) {
         if (std::all_of(expected.begin(), expected.end(), [&seen](const std::string& mac) { return seen.count(mac) != 0; }))
             break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
-            break;
+        // Past the limit what already waits is still read: a loaded machine may have kept the
+        // program from replies that came in time, and a camera missing from a round counts as
+        // switched off.
+        const auto left = std::max(std::chrono::milliseconds::zero(),
+                                   std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
         DiscoveryReply reply;
         if (!nextReply(reply, left))
             break;

@@ -49,8 +49,8 @@ public:
     bool ReceiveDiscoveryMessage(std::string& model, std::string& status, std::string& mode,
                                  std::string& ip, std::string& mac, std::string& firmware);
     // The cameras that answered the request just sent, collected until every MAC of
-    // expected has answered (at once when it is empty), or limit has passed, or StopWaiting;
-    // the same rules as above.
+    // expected has answered (at once when it is empty), or limit has passed and no reply waits
+    // unread, or StopWaiting; the same rules as above.
     ReplyAddresses CollectReplies(const std::set<std::string>& expected, std::chrono::milliseconds limit);
     DiscoveryCounts Counts() const;
     // Ends the wait in progress at once, and every further one until the next request: the

@@ -12,8 +12,8 @@ import re
 import time
 import unittest
 
-from wizard_driver import (BUILD_DIR, TITLE, WizardDriver, close_request, press, type_key, wait_for,
-                           window_screenshot)
+from wizard_driver import (BUILD_DIR, TITLE, WizardDriver, close_request, press, seconds_waiting_for_a_core,
+                           type_key, wait_for, window_screenshot, wizard_pid)
 from labtest import LAB_DIR, LabTestCase, camera_state, lab, log_size, read_log  # noqa: E402
 
 # Driver ports not in a row; one camera factory-new, one static.
@@ -25,7 +25,8 @@ CAMERAS = [
     {"name": "yard", "port": 15, "accounts": [{"user": "admin", "password": "7395"}]},
 ]
 PORTS = 16
-# A call libatspi gives up on after about 0.8 s: a longer gap between answered calls is a stall.
+# A call libatspi gives up on after about 0.8 s: a longer gap between answered calls, less the
+# time the program waited for a core, is a stall.
 STALL_S = 0.8
 # Sixteen rounds of at most 2 s, the restart and the Rescan, with room to spare.
 RUN_BOUND_S = 180
@@ -53,9 +54,16 @@ class FindPorts(WizardDriver, LabTestCase):
 
     def answering_until(self, frame, condition, timeout, what):
         """Asks the window for its extents every 50 ms until condition holds; fails when the
-        window went without answering for STALL_S. Returns the longest gap between answers."""
+        window went without answering for STALL_S of its own. A loaded machine (the sanitizer
+        build beside five other tests) keeps the program waiting for a core for a second at a
+        time: that wait is left out, as it is no wait of the program's. Returns the longest
+        gap between answers and the longest of the program's own."""
         last_answer = time.monotonic()
-        longest = 0.0
+        last_core_wait = seconds_waiting_for_a_core(self.pid)
+        longest = longest_own = 0.0
+
+        def gap_to(now):
+            return now - last_answer, now - last_answer - (seconds_waiting_for_a_core(self.pid) - last_core_wait)
         deadline = last_answer + timeout
         while not condition():
             if time.monotonic() > deadline:
@@ -63,14 +71,16 @@ class FindPorts(WizardDriver, LabTestCase):
             try:
                 frame.queryComponent().getExtents(0)
                 now = time.monotonic()
-                longest = max(longest, now - last_answer)
-                last_answer = now
+                gap, own = gap_to(now)
+                longest, longest_own = max(longest, gap), max(longest_own, own)
+                last_answer, last_core_wait = now, seconds_waiting_for_a_core(self.pid)
             except Exception:  # the call timed out: the window did not answer
                 pass
             time.sleep(0.05)
-        longest = max(longest, time.monotonic() - last_answer)
-        self.assertLess(longest, STALL_S, f"the window stopped answering during {what}")
-        return longest
+        gap, own = gap_to(time.monotonic())
+        longest, longest_own = max(longest, gap), max(longest_own, own)
+        self.assertLess(longest_own, STALL_S, f"the window stopped answering during {what}")
+        return longest, longest_own
 
     def find_ports(self, frame):
         self.click(frame.child(name="Find Ports", roleName="push button"))
@@ -79,10 +89,9 @@ class FindPorts(WizardDriver, LabTestCase):
     def run_to_end(self, frame, what):
         """Waits, answering, until the run's Rescan has filled the list."""
         scans = self.scans_ended()
-        longest = self.answering_until(
-            frame, lambda: self.scans_ended() > scans,
-            RUN_BOUND_S, what)
-        print(f"{what}: longest wait for the window {longest:.2f} s", flush=True)
+        longest, own = self.answering_until(frame, lambda: self.scans_ended() > scans, RUN_BOUND_S, what)
+        print(f"{what}: longest wait for the window {longest:.2f} s, {own:.2f} s of it the program's own",
+              flush=True)
 
     def cancel_in_the_middle(self, frame, way):
         from dogtail import tree
@@ -139,6 +148,7 @@ class FindPorts(WizardDriver, LabTestCase):
     def test_find_ports_fills_the_port_column_by_the_lab_and_cancel_leaves_every_port_on(self):
         macs = {c["name"]: camera_state(c["name"])["mac"] for c in CAMERAS}
         wizard, frame = self.start_wizard()
+        self.pid = wait_for(lambda: wizard_pid(wizard), what="the wizard's process")
         self.click(frame.child(name="Next", roleName="push button"))
         wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
         self.click(frame.findChild(lambda n: n.roleName in ("toggle button", "switch") and n.showing))

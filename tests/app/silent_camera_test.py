@@ -11,7 +11,8 @@ import os
 import time
 import unittest
 
-from wizard_driver import TITLE, WizardDriver, close_request, press, type_key, wait_for, wizard_pid
+from wizard_driver import (TITLE, WizardDriver, close_request, press, seconds_waiting_for_a_core, type_key,
+                           wait_for, wizard_pid)
 from labtest import LabTestCase, camera_state, lab, log_size, read_log
 
 # Longer than the transport's 60 s time-out: the camera never answers in time.
@@ -39,7 +40,8 @@ COUNTDOWN_S = 2
 ENTRY_COUNTDOWN_S = 60
 SLACK_S = 20
 # A window that answers does so within milliseconds; one that waits for a camera misses calls
-# for up to a minute. The bound leaves room for a loaded machine.
+# for up to a minute. The bound leaves room for a slow build. Here and in the two bounds below,
+# the time the program waited for a core on a loaded machine is left out.
 STALL_BOUND_S = 3.0
 # Cancel ends the wait at once: the dialog is gone well within this.
 CANCEL_BOUND_S = 3.0
@@ -49,10 +51,12 @@ FINGER_BOUND_S = 2.0
 
 class Responsiveness:
     """Asks the window for its position (never cached by the accessibility library) at every poll
-    while a test waits; the longest time between two answered calls is the longest stall."""
+    while a test waits; the longest time between two answered calls, less the time the program
+    waited for a core meanwhile, is the longest stall."""
 
-    def __init__(self, frame):
+    def __init__(self, frame, pid):
         self.frame = frame
+        self.pid = pid
         self.longest = 0.0
         self.last = None
 
@@ -64,10 +68,10 @@ class Responsiveness:
             self.frame.position
         except Exception:  # the call timed out: the window did not answer
             return
-        now = time.monotonic()
+        now, core_wait = time.monotonic(), seconds_waiting_for_a_core(self.pid)
         if self.last is not None:
-            self.longest = max(self.longest, now - self.last)
-        self.last = now
+            self.longest = max(self.longest, now - self.last[0] - (core_wait - self.last[1]))
+        self.last = now, core_wait
 
     def poll_until(self, condition, timeout, what):
         def sampled():
@@ -141,10 +145,10 @@ class SilentCamera(WizardDriver, LabTestCase):
     def assert_ends_at_once(self, app, watch, end, what, bound=CANCEL_BOUND_S):
         """Ends the wait by `end` and checks it ended at once, leaving no connection to the camera."""
         before = self.cancelled()
-        started = time.monotonic()
+        started, core_wait = time.monotonic(), seconds_waiting_for_a_core(self.pid)
         end()
         watch.poll_until(lambda: not self.asking(app), bound + SLACK_S, f"the dialog to go after {what}")
-        self.assertLess(time.monotonic() - started, bound, what)
+        self.assertLess(time.monotonic() - started - (seconds_waiting_for_a_core(self.pid) - core_wait), bound, what)
         wait_for(lambda: self.cancelled() == before + 1, timeout=SLACK_S, what=f"the trace of {what}")
         wait_for(lambda: not established_to(self.pid, SILENT), timeout=SLACK_S,
                  what=f"no connection to the silent camera after {what}")
@@ -154,7 +158,7 @@ class SilentCamera(WizardDriver, LabTestCase):
         wizard, frame = self.start_wizard()
         app = tree.root.application("velnor-config-tool")
         self.pid = wait_for(lambda: wizard_pid(wizard), what="the wizard's process")
-        watch = Responsiveness(frame)
+        watch = Responsiveness(frame, self.pid)
 
         self.click(frame.child(name="Next", roleName="push button"))
         wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")

@@ -141,6 +141,13 @@ def wizard_pid(runner):
     return None
 
 
+def seconds_waiting_for_a_core(pid):
+    """How long the process's main thread has been ready to run but waited for a core: time
+    that the machine's load took from the window, not the program's own work or waits."""
+    with open(f"/proc/{pid}/task/{pid}/schedstat", encoding="utf-8") as f:
+        return int(f.read().split()[1]) / 1e9
+
+
 class WizardDriver:
     """Mixed into a LabTestCase: starts the wizard in the lab and works its window."""
 

@@ -290,12 +290,17 @@ TEST(DiscoveryWaits, CollectingEndsWhenEveryExpectedCameraAnsweredOrOnStop)
         bool stop;
         ReplyAddresses seen;
         bool early;  // ends well before the limit
+        std::chrono::milliseconds limit = std::chrono::milliseconds(3000);
     };
     const Case cases[] = {
         {"all answered", {a, b}, false, both, true},
         {"one missing waits the limit", {a, b, "02:56:4C:00:00:0C"}, false, both, false},
         {"nothing expected", {}, false, {}, true},
         {"stopped", {a, b, "02:56:4C:00:00:0C"}, true, both, true},
+        // A loaded machine kept the program away until the limit had passed: the replies that
+        // came in time still count.
+        {"limit over before the first read", {a, b, "02:56:4C:00:00:0C"}, false, both, true,
+         std::chrono::milliseconds(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,7 +312,7 @@ TEST(DiscoveryWaits, CollectingEndsWhenEveryExpectedCameraAnsweredOrOnStop)
         if (c.stop)
             Glib::signal_timeout().connect_once([&discovery] { discovery.StopWaiting(); }, 300);
         const auto start = std::chrono::steady_clock::now();
-        const ReplyAddresses seen = discovery.CollectReplies(c.expected, std::chrono::milliseconds(3000));
+        const ReplyAddresses seen = discovery.CollectReplies(c.expected, c.limit);
         const auto took = std::chrono::steady_clock::now() - start;
         discovery.CloseSocket();
         capture.finish();

@@ -101,7 +101,7 @@ start_keyboard() {
 bash "$REPO/tools/install-deps.sh" || die "package installation failed"
 say "building into $BUILD"
 cmake -S "$REPO" -B "$BUILD" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target velnor-config-tool velnor_poe_stub
+cmake --build "$BUILD" -j"$(nproc)" --target velnor-config-tool velnor_poe_stub translations
 
 work_dir=$(mktemp -d /tmp/velnor-wizard.XXXXXX)
 chmod 755 "$work_dir"
@@ -119,6 +119,9 @@ say "(the lab while it runs: $LAB status; its logs: $LAB logs)"
 # the wizard ends. In the background with `wait`, so that Ctrl-C or a TERM reaches
 # the clean-up at once; line-buffered so that the traces show as they are written.
 export VELNOR_LAB_POE_STUB=$BUILD/tests/lab/libvelnor_poe_stub.so
+# The build's catalogues laid over the folder the program reads the installed ones from, so that
+# the welcome page's languages show without installing the package.
+export VELNOR_LAB_LOCALE="$BUILD/locale:$(sed -n 's/^VELNOR_LOCALE_FOLDER:PATH=//p' "$BUILD/CMakeCache.txt")"
 "$LAB" session "$CAMERAS" -- /bin/sh -c '"$0" status; exec "$0" run stdbuf -oL -eL "$1"' \
     "$LAB" "$BUILD/velnor-config-tool" > >(tee "$WIZARD_LOG") 2>&1 &
 wizard_pid=$!

@@ -140,8 +140,10 @@ CameraSummary cameraSummary(const std::vector<SummaryCamera>& cameras, std::size
     for (std::size_t i = 0; i < cameras.size() && summary.openLines.size() < shown; ++i)
         if (states[i] != PasswordState::Own)
             summary.openLines.push_back(openLine(cameras[i], states[i]));
-    if (shown < counts.open() && maxLines > 0)
+    if (shown < counts.open() && maxLines > 0) {
+        const std::size_t more = counts.open() - shown;
         // TRANSLATORS: the last line of the open cameras, for those that did not fit
-        summary.openLines.push_back(fill(_("and {1} more"), std::to_string(counts.open() - shown)));
+        summary.openLines.push_back(fill(plural("and {1} more", "and {1} more", more), std::to_string(more)));
+    }
     return summary;
 }

@@ -62,6 +62,13 @@ start_display_session() {
     gsettings set org.gnome.desktop.interface toolkit-accessibility true
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$display_session/atspi.log" 2>&1 &
     display_session_pids+=($!)
+    # A program that asks for the accessibility bus before the launcher holds its name has the
+    # session bus start a second launcher, and the two fight over it: wait until it is held.
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true" && break
+        sleep 0.1
+    done
     private_data_folders
 }
 

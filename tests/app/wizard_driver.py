@@ -19,6 +19,8 @@ TITLE = "Velnor Configuration Tool"
 BOOTED = "power: on after boot"
 # The cameras boot in seconds; the DHCP ones then need a lease from the restarted service.
 BACK_FROM_POWER_CYCLE_S = 45
+# How long a camera list that keeps changing under a read is read again before it counts as empty.
+TABLE_SETTLE_S = 10
 
 
 def wait_for(condition, timeout=30, what="condition"):
@@ -254,9 +256,18 @@ class WizardDriver:
         if view is None:
             return []
         table = view.queryTable()
-        titles = [table.getColumnHeader(c).name for c in range(table.nColumns)]
-        return [{titles[c]: table.getAccessibleAt(r, c).name for c in range(table.nColumns)}
-                for r in range(table.nRows)]
+        # A row added or changed between two calls leaves a cell the table has not made yet:
+        # such a read is thrown away and the table read again.
+        deadline = time.monotonic() + TABLE_SETTLE_S
+        while True:
+            headers = [table.getColumnHeader(c) for c in range(table.nColumns)]
+            cells = [[table.getAccessibleAt(r, c) for c in range(table.nColumns)] for r in range(table.nRows)]
+            if None not in headers and all(None not in row for row in cells):
+                titles = [h.name for h in headers]
+                return [{titles[c]: cell.name for c, cell in enumerate(row)} for row in cells]
+            if time.monotonic() > deadline:
+                return []
+            time.sleep(0.1)
 
     def boots(self):
         """How often each of the lab's cameras has booted after a power cycle."""

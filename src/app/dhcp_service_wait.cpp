@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/camera_work.h"
+#include "app/save_record.h"
+#include "app/wait_dialog.h"
 #include "app/widgets.h"
 #include "network/dhcp_service.h"
 #include "utils/i18n.h"
@@ -16,7 +18,6 @@ namespace {
 constexpr unsigned int kShowDialogAfterMs = 500;
 // The bar moves while the commands run: the installer sees that the recorder has not hung.
 constexpr unsigned int kPulseMs = 100;
-constexpr const char* kFailureColour = "#cccc00000000";
 
 // The failure this sequence last put on the message line, so that a later success takes away
 // only that and never another message (a saved record's) written there since.
@@ -26,18 +27,13 @@ std::string shownFailure;
 void showOutcome(const std::string& traced, const std::string& failure)
 {
     if (failure.empty()) {
-        if (!shownFailure.empty() && label_record->get_text() == shownFailure) {
-            label_record->set_text("");
-            label_record->set_tooltip_text("");
-        }
+        if (!shownFailure.empty() && label_record->get_text() == shownFailure)
+            tell(label_record, "", false);
         shownFailure.clear();
         return;
     }
     std::cout << "dhcp service failed: " << traced << std::endl;
-    label_record->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
-    label_record->set_text(failure);
-    // The label is cut to fit the screen; the whole text stays at hand.
-    label_record->set_tooltip_text(failure);
+    tell(label_record, failure, true);
     shownFailure = failure;
 }
 
@@ -52,7 +48,7 @@ void run_dhcp_service(bool serve)
         label_dhcp_service->set_text(serve ? _("Starting the DHCP server…") : _("Stopping the DHCP server…"));
         sigc::connection showing = Glib::signal_timeout().connect(
             [] {
-                dialog_dhcp_service->show();
+                show_wait_dialog(dialog_dhcp_service);
                 return false;
             },
             kShowDialogAfterMs);

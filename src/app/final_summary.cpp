@@ -1,32 +1,16 @@
 #include "app/final_summary.h"
 
 #include "app/process_objects.h"
+#include "app/save_record.h"
 #include "app/widgets.h"
 #include "camera/password_rules.h"
 #include "discovery/camera_summary.h"
 
-namespace {
-
-SummaryCamera summaryCamera(const Gtk::TreeModel::Row& row)
-{
-    SummaryCamera camera;
-    camera.number = row[m_CameraColumns.c1];
-    camera.status = Glib::ustring(row[m_CameraColumns.status]);
-    camera.user = Glib::ustring(row[m_CameraColumns.Username]);
-    camera.password = Glib::ustring(row[m_CameraColumns.pw]);
-    camera.address = Glib::ustring(row[m_CameraColumns.IP]);
-    camera.port = Glib::ustring(row[m_CameraColumns.port]);
-    camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
-    return camera;
-}
-
-}  // namespace
-
 void show_camera_summary()
 {
-    std::vector<SummaryCamera> cameras;
+    std::vector<RecordCamera> cameras;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
-        cameras.push_back(summaryCamera(row));
+        cameras.push_back(recordCamera(row));
     const CameraSummary summary = cameraSummary(cameras, kSummaryLines);
 
     label_summary_final->set_text(summary.headline);

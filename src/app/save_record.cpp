@@ -45,24 +45,6 @@ RecordDhcp recordDhcp()
     return dhcp;
 }
 
-// The row as the list keeps it, in its source words (the list shows them translated) so that the
-// CSV is the same bytes in every language, and what its login says of the camera's password.
-RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
-{
-    RecordCamera camera;
-    camera.number = std::to_string(static_cast<int>(row[m_CameraColumns.c1]));
-    camera.model = Glib::ustring(row[m_CameraColumns.model]);
-    camera.status = Glib::ustring(row[m_CameraColumns.status]);
-    camera.mode = Glib::ustring(row[m_CameraColumns.Mode]);
-    camera.address = Glib::ustring(row[m_CameraColumns.IP]);
-    camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
-    camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
-    camera.port = Glib::ustring(row[m_CameraColumns.port]);
-    camera.passwordState = passwordState(camera.status, Glib::ustring(row[m_CameraColumns.Username]),
-                                         Glib::ustring(row[m_CameraColumns.pw]));
-    return camera;
-}
-
 // A connected camera is asked for its interface with the row's login, then, when that is
 // accepted, for its DNS server; the others are asked nothing. The login stays out of the record.
 RequestSequence addressSettingsSequence(const Gtk::TreeModel::Row& row)
@@ -120,6 +102,24 @@ void saveFromPage(const NetworkConfig& nc, Gtk::Label* message)
 }
 
 }  // namespace
+
+// The row as the list keeps it, in its source words (the list shows them translated) so that the
+// CSV is the same bytes in every language, and what its login says of the camera's password.
+RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
+{
+    RecordCamera camera;
+    camera.number = std::to_string(static_cast<int>(row[m_CameraColumns.c1]));
+    camera.model = Glib::ustring(row[m_CameraColumns.model]);
+    camera.status = Glib::ustring(row[m_CameraColumns.status]);
+    camera.mode = Glib::ustring(row[m_CameraColumns.Mode]);
+    camera.address = Glib::ustring(row[m_CameraColumns.IP]);
+    camera.mac = Glib::ustring(row[m_CameraColumns.MAC]);
+    camera.firmware = Glib::ustring(row[m_CameraColumns.Firmware]);
+    camera.port = Glib::ustring(row[m_CameraColumns.port]);
+    camera.passwordState = passwordState(camera.status, Glib::ustring(row[m_CameraColumns.Username]),
+                                         Glib::ustring(row[m_CameraColumns.pw]));
+    return camera;
+}
 
 void tell(Gtk::Label* message, const std::string& text, bool failed)
 {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "discovery/installation_record.h"
 #include "network/NetworkConfig.h"
 
 void on_button_save_record_clicked(NetworkConfig& nc);
@@ -20,6 +21,10 @@ std::unique_ptr<Gtk::FileChooserDialog> make_record_folder_chooser();
 // Writes both files into the folder and tells the outcome on the page's message label: in red,
 // naming the file, when a write failed.
 void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Label* message);
+
+// A row of the camera list as the record and the final page read it: in its source words (the
+// list shows them translated), with what its login says of the camera's password.
+RecordCamera recordCamera(const Gtk::TreeModel::Row& row);
 
 // Shows the text on a page's message label, in red when something failed; its tooltip holds the
 // whole text, as the label may be cut to fit.

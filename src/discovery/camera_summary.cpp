@@ -1,14 +1,11 @@
 #include "discovery/camera_summary.h"
 
 #include "discovery/cell_text.h"
-#include "discovery/scan_rows.h"
 #include "network/camera_network.h"
 #include "utils/i18n.h"
 
 namespace {
 
-constexpr const char* kConnected = "Connected";
-constexpr const char* kNeedPassword = "Need Password";
 // A camera waiting for DHCP replies with this address; the MAC tells it apart instead.
 constexpr const char* kNoAddress = "0.0.0.0";
 
@@ -30,10 +27,10 @@ std::string reason(PasswordState state, const std::string& status)
     return fill(_("{1}, login not confirmed"), cellText(status.empty() ? std::string("Not Connected") : status));
 }
 
-std::string openLine(const SummaryCamera& camera, PasswordState state)
+std::string openLine(const RecordCamera& camera)
 {
     // TRANSLATORS: the camera's number in the list
-    std::string line = fill(_("Camera {1}"), std::to_string(camera.number));
+    std::string line = fill(_("Camera {1}"), camera.number);
     if (!camera.address.empty() && camera.address != kNoAddress)
         // TRANSLATORS: {1} is "Camera 3", {2} its address
         line = fill(C_("open camera", "{1}, {2}"), line, camera.address);
@@ -44,7 +41,7 @@ std::string openLine(const SummaryCamera& camera, PasswordState state)
         // TRANSLATORS: {1} names the camera, {2} is the PoE port it hangs on
         line = fill(_("{1}, port {2}"), line, camera.port);
     // TRANSLATORS: {1} names the camera, {2} says why its password is still open
-    return fill(C_("open camera", "{1}: {2}"), line, reason(state, camera.status));
+    return fill(C_("open camera", "{1}: {2}"), line, reason(camera.passwordState, camera.status));
 }
 
 std::string headline(const PasswordCounts& counts)
@@ -68,67 +65,11 @@ std::string headline(const PasswordCounts& counts)
 
 }  // namespace
 
-PasswordState passwordState(const std::string& status, const std::string& user, const std::string& password)
-{
-    if (status == kConnected)
-        return user == kFactoryUser && password == kFactoryPassword ? PasswordState::Factory : PasswordState::Own;
-    if (status == kNeedPassword)
-        return PasswordState::NotSet;
-    return PasswordState::Unknown;
-}
-
-const char* passwordStateText(PasswordState state)
-{
-    switch (state) {
-    case PasswordState::Own:
-        return "own";
-    case PasswordState::Factory:
-        return "factory";
-    case PasswordState::NotSet:
-        return "not set";
-    case PasswordState::Unknown:
-        break;
-    }
-    return "unknown";
-}
-
-PasswordCounts countPasswords(const std::vector<PasswordState>& states)
-{
-    PasswordCounts counts;
-    counts.cameras = states.size();
-    for (const PasswordState state : states) {
-        switch (state) {
-        case PasswordState::Own:
-            ++counts.own;
-            break;
-        case PasswordState::Factory:
-            ++counts.factory;
-            break;
-        case PasswordState::NotSet:
-            ++counts.notSet;
-            break;
-        case PasswordState::Unknown:
-            ++counts.unknown;
-            break;
-        }
-    }
-    return counts;
-}
-
-std::string passwordCountsText(const PasswordCounts& counts)
-{
-    const std::string own = std::to_string(counts.own) + " own";
-    if (counts.open() == 0)
-        return own + "; none open";
-    return own + "; open: " + std::to_string(counts.factory) + " factory, " + std::to_string(counts.notSet) +
-           " not set, " + std::to_string(counts.unknown) + " unknown";
-}
-
-CameraSummary cameraSummary(const std::vector<SummaryCamera>& cameras, std::size_t maxLines)
+CameraSummary cameraSummary(const std::vector<RecordCamera>& cameras, std::size_t maxLines)
 {
     std::vector<PasswordState> states;
-    for (const SummaryCamera& camera : cameras)
-        states.push_back(passwordState(camera.status, camera.user, camera.password));
+    for (const RecordCamera& camera : cameras)
+        states.push_back(camera.passwordState);
     const PasswordCounts counts = countPasswords(states);
 
     CameraSummary summary;
@@ -139,7 +80,7 @@ CameraSummary cameraSummary(const std::vector<SummaryCamera>& cameras, std::size
     const std::size_t shown = counts.open() <= maxLines ? counts.open() : (maxLines > 0 ? maxLines - 1 : 0);
     for (std::size_t i = 0; i < cameras.size() && summary.openLines.size() < shown; ++i)
         if (states[i] != PasswordState::Own)
-            summary.openLines.push_back(openLine(cameras[i], states[i]));
+            summary.openLines.push_back(openLine(cameras[i]));
     if (shown < counts.open() && maxLines > 0) {
         const std::size_t more = counts.open() - shown;
         // TRANSLATORS: the last line of the open cameras, for those that did not fit

@@ -1,25 +1,24 @@
 #include "discovery/cell_text.h"
 
+#include <iterator>
+#include <utility>
+
 #include "network/camera_network.h"
 #include "utils/i18n.h"
 
 std::string cellText(const std::string& kept)
 {
-    if (kept == "Connected")
-        return C_("camera status", "Connected");
-    if (kept == "Need Password")
-        return C_("camera status", "Need Password");
-    if (kept == "Not Connected")
-        return C_("camera status", "Not Connected");
-    if (kept == kOtherNetworkStatus)
-        return C_("camera status", "Other Network");
-    if (kept == kNoAddressStatus)
-        return C_("camera status", "No Address");
-    if (kept == "Static")
-        return C_("camera addressing mode", "Static");
-    if (kept == "DHCP")
-        return C_("camera addressing mode", "DHCP");
-    if (kept == "Unknown")
-        return C_("firmware version", "Unknown");
+    const std::pair<const char*, const char*> words[] = {
+        {"Connected", C_("camera status", "Connected")},
+        {"Need Password", C_("camera status", "Need Password")},
+        {"Not Connected", C_("camera status", "Not Connected")},
+        {kOtherNetworkStatus, C_("camera status", "Other Network")},
+        {kNoAddressStatus, C_("camera status", "No Address")},
+        {"Static", C_("camera addressing mode", "Static")},
+        {"DHCP", C_("camera addressing mode", "DHCP")},
+        {"Unknown", C_("firmware version", "Unknown")}};
+    for (const auto& [source, shown] : words)
+        if (kept == source)
+            return shown;
     return kept;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/camera_summary.h"
+#include "discovery/password_state.h"
 
 // One row of the camera list, with the address settings the camera itself last told.
 struct RecordCamera {

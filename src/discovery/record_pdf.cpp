@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "discovery/cell_text.h"
 #include "discovery/record_conventions.h"
 #include "utils/i18n.h"
 
@@ -38,20 +39,14 @@ constexpr double kColumnWidths[] = {22, 26, 86, 70, 64, 40, 71, 71, 71, 71, 88, 
 const char* const kColumnHeads[] = {N_("No."),     N_("Port"),    N_("Model"),   N_("Status"),
                                     N_("Password"), N_("Mode"),   N_("Address"), N_("Netmask"),
                                     N_("Gateway"), N_("DNS Server"), N_("MAC"),   N_("Firmware")};
-// The cells the report shows in its reader's language, in the words the camera list shows; the
-// CSV keeps the source words. Columns: status, password, mode.
+// The cells the report shows in its reader's language: the status and mode in the words the
+// camera list shows, the password state in the report's own; the CSV keeps the source words.
+// The firmware stays as the camera named it, "Unknown" included.
 constexpr std::size_t kStatusCell = 3, kPasswordCell = 4, kModeCell = 5;
 
-std::string shownWord(const std::string& word)
+std::string passwordWord(const std::string& word)
 {
     const std::pair<const char*, const char*> words[] = {
-        {"Connected", C_("camera status", "Connected")},
-        {"Need Password", C_("camera status", "Need Password")},
-        {"Not Connected", C_("camera status", "Not Connected")},
-        {"Other Network", C_("camera status", "Other Network")},
-        {"No Address", C_("camera status", "No Address")},
-        {"Static", C_("camera addressing mode", "Static")},
-        {"DHCP", C_("camera addressing mode", "DHCP")},
         // TRANSLATORS: the record's Password column: the camera has a password of the installer's
         {"own", C_("password state", "own")},
         // TRANSLATORS: the record's Password column: the factory login still works
@@ -135,8 +130,9 @@ void tableRow(Page& page, const std::vector<std::string>& cells, double y, const
 std::vector<std::string> shownCells(const RecordCamera& camera)
 {
     std::vector<std::string> cells = recordCells(camera);
-    for (const std::size_t i : {kStatusCell, kPasswordCell, kModeCell})
-        cells[i] = shownWord(cells[i]);
+    for (const std::size_t i : {kStatusCell, kModeCell})
+        cells[i] = cellText(cells[i]);
+    cells[kPasswordCell] = passwordWord(cells[kPasswordCell]);
     return cells;
 }
 

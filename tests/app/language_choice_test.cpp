@@ -8,7 +8,7 @@
 
 #include "app/gui_fixture.h"
 #include "app/language_choice.h"
-#include "support/language_catalogue.h"
+#include "support/test_catalogue.h"
 #include "utils/i18n.h"
 
 namespace {
@@ -76,7 +76,7 @@ protected:
         run_until([item] { return !gtk_widget_get_mapped(item); });
     }
 
-    LanguageCatalogue catalogue;
+    TestCatalogue catalogue;
 };
 
 }  // namespace

@@ -8,14 +8,14 @@
 
 namespace {
 
-SummaryCamera row(int number, const std::string& status, const std::string& user = "",
-                  const std::string& password = "", const std::string& address = "", const std::string& port = "")
+// A row as the record reads it: the login judged, then left out.
+RecordCamera row(int number, const std::string& status, const std::string& user = "",
+                 const std::string& password = "", const std::string& address = "", const std::string& port = "")
 {
-    SummaryCamera camera;
-    camera.number = number;
+    RecordCamera camera;
+    camera.number = std::to_string(number);
     camera.status = status;
-    camera.user = user;
-    camera.password = password;
+    camera.passwordState = passwordState(status, user, password);
     camera.address = address.empty() ? "192.168.1." + std::to_string(100 + number) : address;
     camera.port = port;
     camera.mac = "02:00:00:00:00:0" + std::to_string(number);
@@ -29,7 +29,7 @@ TEST(CameraSummary, EachRowStateGivesItsPasswordStateAndLine)
 {
     struct Case {
         const char* name;
-        SummaryCamera camera;
+        RecordCamera camera;
         const char* state;
         const char* line;  // empty: not open
     };
@@ -54,24 +54,21 @@ TEST(CameraSummary, EachRowStateGivesItsPasswordStateAndLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(passwordStateText(passwordState(c.camera.status, c.camera.user, c.camera.password)), c.state);
+        EXPECT_STREQ(passwordStateText(c.camera.passwordState), c.state);
         const CameraSummary summary = cameraSummary({c.camera}, 7);
         const std::vector<std::string> lines =
             *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
         EXPECT_EQ(summary.openLines, lines);
         EXPECT_EQ(summary.allClosed.empty(), !lines.empty());
-        // The line names the camera, never its login.
-        for (const std::string& line : summary.openLines)
-            EXPECT_TRUE(c.camera.password.empty() || line.find(c.camera.password) == std::string::npos) << line;
     }
 }
 
 TEST(CameraSummary, HeadlineCountsCamerasAndOwnPasswords)
 {
-    const SummaryCamera own = row(1, "Connected", "admin", "Own-Pass-4711");
-    const SummaryCamera open = row(2, "Need Password");
+    const RecordCamera own = row(1, "Connected", "admin", "Own-Pass-4711");
+    const RecordCamera open = row(2, "Need Password");
     struct Case {
-        std::vector<SummaryCamera> cameras;
+        std::vector<RecordCamera> cameras;
         const char* headline;
         const char* allClosed;
     };
@@ -93,7 +90,7 @@ TEST(CameraSummary, HeadlineCountsCamerasAndOwnPasswords)
 // The open cameras in list order, own ones skipped; when not all fit, the last line counts the rest.
 TEST(CameraSummary, OpenLinesStopAtTheLimitWithHowManyMore)
 {
-    std::vector<SummaryCamera> cameras;
+    std::vector<RecordCamera> cameras;
     for (int i = 1; i <= 5; ++i)
         cameras.push_back(i % 2 == 0 ? row(i, "Connected", "admin", "Own-" + std::to_string(i))
                                      : row(i, "Need Password"));
@@ -116,21 +113,25 @@ TEST(CameraSummary, OpenLinesStopAtTheLimitWithHowManyMore)
     }
 }
 
-TEST(PasswordCounts, RecordCountsTellOwnAndEachKindOfOpen)
+TEST(PasswordCounts, CountOwnAndEachKindOfOpen)
 {
     using S = PasswordState;
     struct Case {
         std::vector<PasswordState> states;
-        const char* text;
+        std::size_t own, factory, notSet, unknown, open;
     };
     const Case cases[] = {
-        {{}, "0 own; none open"},
-        {{S::Own, S::Own}, "2 own; none open"},
-        {{S::Own, S::Factory, S::NotSet, S::Unknown, S::Unknown}, "1 own; open: 1 factory, 1 not set, 2 unknown"},
+        {{}, 0, 0, 0, 0, 0},
+        {{S::Own, S::Own}, 2, 0, 0, 0, 0},
+        {{S::Own, S::Factory, S::NotSet, S::Unknown, S::Unknown}, 1, 1, 1, 2, 4},
     };
     for (const Case& c : cases) {
         const PasswordCounts counts = countPasswords(c.states);
         EXPECT_EQ(counts.cameras, c.states.size());
-        EXPECT_EQ(passwordCountsText(counts), c.text);
+        EXPECT_EQ(counts.own, c.own);
+        EXPECT_EQ(counts.factory, c.factory);
+        EXPECT_EQ(counts.notSet, c.notSet);
+        EXPECT_EQ(counts.unknown, c.unknown);
+        EXPECT_EQ(counts.open(), c.open);
     }
 }

@@ -12,7 +12,7 @@
 #include "discovery/installation_record.h"
 #include "discovery/record_conventions.h"
 #include "discovery/record_pdf.h"
-#include "support/language_catalogue.h"
+#include "support/test_catalogue.h"
 #include "support/pdf_text.h"
 #include "utils/i18n.h"
 
@@ -322,7 +322,7 @@ msgid "Connected"
 msgstr "Connectée"
 )";
 
-    LanguageCatalogue catalogue;
+    TestCatalogue catalogue;
 };
 
 }  // namespace
@@ -362,7 +362,7 @@ class RecordInEachLanguage : public ::testing::TestWithParam<std::string> {
 protected:
     void TearDown() override { speakInTest("en"); }
 
-    LanguageCatalogue catalogue;
+    TestCatalogue catalogue;
 };
 
 TEST_P(RecordInEachLanguage, NothingCutToFit)

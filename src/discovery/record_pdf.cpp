@@ -44,22 +44,6 @@ const char* const kColumnHeads[] = {N_("No."),     N_("Port"),    N_("Model"),  
 // The firmware stays as the camera named it, "Unknown" included.
 constexpr std::size_t kStatusCell = 3, kPasswordCell = 4, kModeCell = 5;
 
-std::string passwordWord(const std::string& word)
-{
-    const std::pair<const char*, const char*> words[] = {
-        // TRANSLATORS: the record's Password column: the camera has a password of the installer's
-        {"own", C_("password state", "own")},
-        // TRANSLATORS: the record's Password column: the factory login still works
-        {"factory", C_("password state", "factory")},
-        // TRANSLATORS: the record's Password column: a factory-new camera without a password
-        {"not set", C_("password state", "not set")},
-        // TRANSLATORS: the record's Password column: not connected, so not known
-        {"unknown", C_("password state", "unknown")}};
-    for (const auto& [source, shown] : words)
-        if (word == source)
-            return shown;
-    return word;
-}
 static_assert(std::size(kColumnWidths) == std::size(kColumnHeads), "one width per column");
 
 constexpr const char* kBodyFont = "Sans 8";
@@ -132,7 +116,7 @@ std::vector<std::string> shownCells(const RecordCamera& camera)
     std::vector<std::string> cells = recordCells(camera);
     for (const std::size_t i : {kStatusCell, kModeCell})
         cells[i] = cellText(cells[i]);
-    cells[kPasswordCell] = passwordWord(cells[kPasswordCell]);
+    cells[kPasswordCell] = passwordCellText(cells[kPasswordCell]);
     return cells;
 }
 

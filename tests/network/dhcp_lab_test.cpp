@@ -178,8 +178,8 @@ const CameraNetworkCase kCameraNetworks[] = {
 // Puts the lab's own camera network back, whatever the test did to it.
 class RecorderAddress {
 public:
-    explicit RecorderAddress(const std::string& cidr) { EXPECT_TRUE(lab::command("recorder-address " + cidr)) << cidr; }
-    ~RecorderAddress() { EXPECT_TRUE(lab::command("recorder-address 192.168.1.1/24")); }
+    explicit RecorderAddress(const std::string& cidr) { EXPECT_TRUE(lab::command("eth1 " + cidr)) << cidr; }
+    ~RecorderAddress() { EXPECT_TRUE(lab::command("eth1 192.168.1.1/24")); }
 };
 
 class DhcpCameraNetwork : public ::testing::TestWithParam<CameraNetworkCase> {};

@@ -82,6 +82,8 @@ bool judgeRow(Gtk::TreeModel::Row& row)
     return true;
 }
 
+}  // namespace
+
 std::string noAddressMessage()
 {
     // TRANSLATORS: {1} is the camera interface's name, eth1
@@ -89,6 +91,8 @@ std::string noAddressMessage()
                   "Give it its address and Rescan."),
                 kCameraInterface);
 }
+
+namespace {
 
 // Adds a row for the reply; the cameras it may ask are probed once every reply is in.
 void addCameraRow(unsigned int number, const std::string& model, const std::string& mode,

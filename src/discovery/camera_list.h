@@ -15,6 +15,8 @@ void init_treeview1(std::string broadcastAddress);
 // Before a scan and before any camera is asked: the camera network read again, and the rows
 // judged by it when it changed.
 void cameraNetworkReread();
+// What the message line says while the camera interface has no address.
+std::string noAddressMessage();
 
 void on_button_rescan_clicked(NetworkConfig& nc);
 

@@ -12,7 +12,10 @@
 
 #include "../camera/lab_support.h"
 #include "app/camera_page_fixture.h"
+#include "app/find_ports_run.h"
+#include "app/save_record.h"
 #include "app/widgets.h"
+#include "discovery/camera_list.h"
 #include "discovery/scan_rows.h"
 #include "support/stdout_capture.h"
 #include "utils/unique_fd.h"
@@ -142,6 +145,22 @@ TEST_F(CameraNetworkWall, EveryRescanReadsTheCameraInterfaceAgain)
     EXPECT_NE(noAddressTrace.find("camera interface eth1 has no address, nothing sent\n"), std::string::npos)
         << noAddressTrace;
     EXPECT_EQ(noAddressTrace.find("Sending Broadcast Packet"), std::string::npos) << noAddressTrace;
+    EXPECT_EQ(discoveryRequestsSeen(capture.get()), 0) << "a discovery request reached the site";
+
+    // Find Ports, agreed to, switches no port off for cameras it cannot ask.
+    const std::size_t poeBefore = sizeOf("poe.log");
+    auto* yes = dynamic_cast<Gtk::Button*>(dialog_find_ports->get_widget_for_response(Gtk::RESPONSE_YES));
+    ASSERT_NE(yes, nullptr);
+    tell(label_record, "", false);
+    answer_dialog_when_shown(dialog_find_ports, yes);
+    StdoutCapture findPorts;
+    on_button_find_ports_clicked(nc);
+    const std::string findPortsTrace = findPorts.finish();
+    EXPECT_NE(findPortsTrace.find("camera interface eth1 has no address, find ports not started\n"), std::string::npos)
+        << findPortsTrace;
+    EXPECT_EQ(findPortsTrace.find("Sending Broadcast Packet"), std::string::npos) << findPortsTrace;
+    EXPECT_EQ(sizeOf("poe.log"), poeBefore) << linesSince("poe.log", poeBefore);
+    EXPECT_EQ(label_record->get_text(), noAddressMessage());
     EXPECT_EQ(discoveryRequestsSeen(capture.get()), 0) << "a discovery request reached the site";
 
     ASSERT_TRUE(lab::command(std::string("eth1 ") + kLabCameraInterface));

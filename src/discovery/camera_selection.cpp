@@ -62,6 +62,8 @@ void forgetCameraSettings()
     entry_camaddr->set_text("");
     entry_camnetmask->set_text("");
     entry_camgateway->set_text("");
+    // Nothing of the camera shown before stays for one that did not answer, its DNS server neither.
+    entry_camdns->set_text("");
     button_open_register->set_sensitive(false);
     button_ipassign->set_sensitive(false);
 }

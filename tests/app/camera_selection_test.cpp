@@ -81,6 +81,7 @@ TEST_F(CameraSelection, FactoryNewCameraShowsTheSetPasswordPanelWithoutCancel)
     EXPECT_EQ(entry_camaddr->get_text(), "");
     EXPECT_EQ(entry_camnetmask->get_text(), "");
     EXPECT_EQ(entry_camgateway->get_text(), "");
+    EXPECT_EQ(entry_camdns->get_text(), "");
     EXPECT_FALSE(button_ipassign->get_sensitive());
     EXPECT_FALSE(button_open_register->get_sensitive());
 }
@@ -121,6 +122,7 @@ TEST_F(CameraSelection, CancelledCameraKeepsNothingOfThePreviousOne)
     EXPECT_EQ(entry_camaddr->get_text(), "");
     EXPECT_EQ(entry_camnetmask->get_text(), "");
     EXPECT_EQ(entry_camgateway->get_text(), "");
+    EXPECT_EQ(entry_camdns->get_text(), "");
     EXPECT_FALSE(button_ipassign->get_sensitive());
     EXPECT_FALSE(button_open_register->get_sensitive());
 

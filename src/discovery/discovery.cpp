@@ -178,8 +178,10 @@ bool Discovery::SendBroadcastPacket(const char* address, std::chrono::millisecon
     if (OpenSocket(address)) {
         std::cout << "open socket success" << std::endl;
     } else {
+        // The system's reason on a line of its own, for the recorder's log.
+        const int reason = errno;
         // Nothing is sent on a socket that is not there, and nothing is listened for.
-        std::cout << "open socket error: " << std::endl;
+        std::cout << "open socket error: " << std::endl << std::strerror(reason) << std::endl;
         CloseSocket();
         return false;
     }

@@ -150,7 +150,7 @@ TEST(DiscoveryWithoutSockets, NoRequestLeavesAndTheFailureIsTracedOnce)
     const std::string trace = capture.finish();
 
     EXPECT_FALSE(sent);
-    EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: \n");
+    EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: \nAddress already in use\n");
     EXPECT_FALSE(send_socket_.valid());
     EXPECT_FALSE(recv_socket_.valid());
     EXPECT_FALSE(datagramWaiting(requests.get())) << "a request left on a half-opened pair";
@@ -190,7 +190,7 @@ TEST(DiscoveryArrival, OnlyRepliesOnTheCameraInterfaceCount)
         EXPECT_EQ(mac, c.opened ? "02:56:4C:00:00:09" : "");
         EXPECT_EQ(datagramWaiting(requests.get()), c.opened) << "the request left only where bound";
         if (!c.opened) {
-            EXPECT_NE(trace.find("open socket error: \n"), std::string::npos) << trace;
+            EXPECT_NE(trace.find("open socket error: \nNo such device\n"), std::string::npos) << trace;
         }
     }
 }

@@ -106,6 +106,29 @@ protected:
         EXPECT_LE(width, kScreenWidth) << what;
         EXPECT_LE(height, kScreenHeight) << what;
     }
+
+    // Every text shown is shown whole, on a screen where no pointer rests to show a tooltip: a
+    // label that may shorten its text with an ellipsis does so only when its place is too small
+    // for it. Only the password report may be cut, after three lines: it names every camera that
+    // did not take the password, and its tooltip holds the whole.
+    static void expectNothingCut(Gtk::Widget& widget, const std::string& what)
+    {
+        if (!widget.get_mapped())
+            return;
+        auto* label = dynamic_cast<Gtk::Label*>(&widget);
+        if (label != nullptr && label != label_change_pw_error) {
+            EXPECT_FALSE(pango_layout_is_ellipsized(label->get_layout()->gobj()))
+                << what << ": \"" << label->get_text() << "\" is cut";
+        }
+        // Of a stack only the page shown is laid out at its place.
+        if (auto* stack = dynamic_cast<Gtk::Stack*>(&widget)) {
+            if (stack->get_visible_child() != nullptr)
+                expectNothingCut(*stack->get_visible_child(), what);
+        } else if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+            for (Gtk::Widget* child : container->get_children())
+                expectNothingCut(*child, what);
+        }
+    }
 };
 
 }  // namespace
@@ -121,6 +144,8 @@ TEST_P(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         label_change_pw_error->set_text("");
         label_record->set_text("");
         expectFits(window_main, "panel " + std::to_string(mode));
+        pump_events();
+        expectNothingCut(*window_main, "panel " + std::to_string(mode));
         // The password error and the record's message both shown.
         label_change_pw_error->set_text("The password must be 8 to 25 characters long and use letters, digits and signs.");
         if (mode == kChangePasswordMode) {
@@ -132,6 +157,8 @@ TEST_P(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         }
         label_record->set_text(longMessage);
         expectFits(window_main, "panel " + std::to_string(mode) + " with messages");
+        pump_events();
+        expectNothingCut(*window_main, "panel " + std::to_string(mode) + " with messages");
     }
 }
 
@@ -147,6 +174,8 @@ TEST_P(WindowSizeTest, EveryPageFitsTheScreen)
     for (Gtk::Widget* page : stack_main->get_children()) {
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
+        pump_events();
+        expectNothingCut(*window_main, "page " + stack_main->child_property_name(*page).get_value());
         if (page == stack_main->get_children()[kWelcomePage]) {
             // The welcome text is laid out in the main loop's idle time, after the page.
             Gtk::TextView* welcome = nullptr;
@@ -188,6 +217,9 @@ TEST_P(WindowSizeTest, EveryDialogFitsTheScreen)
                                 dialog_find_ports, dialog_find_ports_progress, dialog_dhcp_service}) {
         dialog->show();
         expectFits(dialog, gtk_buildable_get_name(GTK_BUILDABLE(dialog->gobj())));
+        run_until([dialog] { return dialog->get_mapped(); });
+        pump_events();
+        expectNothingCut(*dialog, gtk_buildable_get_name(GTK_BUILDABLE(dialog->gobj())));
         dialog->hide();
     }
     std::unique_ptr<Gtk::FileChooserDialog> chooser = make_record_folder_chooser();

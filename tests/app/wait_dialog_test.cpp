@@ -266,7 +266,13 @@ TEST_F(WaitDialog, APressHeldOnTheListPastTheDialogLeavesTheListWorking)
         row[m_CameraColumns.status] = "Connected";
         row[m_CameraColumns.Mode] = "DHCP";
     }
-    pump_events();
+    // The camera page is laid out at a frame of its own: until then a row has no place on the
+    // screen (a loaded machine takes its time to it).
+    ASSERT_TRUE(run_until([] {
+        Gdk::Rectangle cell;
+        m_TreeView->get_cell_area(Gtk::TreePath("1"), *m_TreeView->get_column(0), cell);
+        return m_TreeView->get_mapped() && cell.get_width() > 0 && cell.get_height() > 0;
+    })) << "the list was never laid out";
     const auto rowCentre = [](int index) {
         Gdk::Rectangle cell;
         m_TreeView->get_cell_area(Gtk::TreePath(std::to_string(index)), *m_TreeView->get_column(0), cell);

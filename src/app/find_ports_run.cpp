@@ -12,7 +12,6 @@
 #include "discovery/camera_list.h"
 #include "discovery/find_ports.h"
 #include "discovery/poe.h"
-#include "network/camera_network.h"
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 
@@ -199,16 +198,11 @@ void on_button_find_ports_clicked(NetworkConfig& nc)
     if (answer != Gtk::RESPONSE_YES || running)
         return;
 
-    // The camera interface may have been re-addressed since start-up, or have lost its address:
-    // without one no request can reach the cameras, and no port goes off for nothing.
-    cameraNetworkReread();
-    if (cameraNetwork().address.empty()) {
-        std::cout << "camera interface " << kCameraInterface << " has no address, find ports not started" << std::endl;
-        tell(label_record, noAddressMessage(), true);
+    // Without an address on the camera interface no request reaches the cameras: no port goes off.
+    const std::optional<std::string> sendTo = cameraBroadcastNow(nc.network1.broadcast, "find ports not started");
+    if (!sendTo)
         return;
-    }
-    const std::string broadcastAddress =
-        cameraNetwork().broadcast.empty() ? nc.network1.broadcast : cameraNetwork().broadcast;
+    const std::string broadcastAddress = *sendTo;
     running = true;
     cancelled = false;
     switchFailure.clear();

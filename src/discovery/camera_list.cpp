@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 #include "app/camera_work.h"
 #include "app/process_objects.h"
@@ -82,8 +83,6 @@ bool judgeRow(Gtk::TreeModel::Row& row)
     return true;
 }
 
-}  // namespace
-
 std::string noAddressMessage()
 {
     // TRANSLATORS: {1} is the camera interface's name, eth1
@@ -91,8 +90,6 @@ std::string noAddressMessage()
                   "Give it its address and Rescan."),
                 kCameraInterface);
 }
-
-namespace {
 
 // Adds a row for the reply; the cameras it may ask are probed once every reply is in.
 void addCameraRow(unsigned int number, const std::string& model, const std::string& mode,
@@ -122,26 +119,33 @@ void cameraNetworkReread()
             judgeRow(row);
 }
 
+std::optional<std::string> cameraBroadcastNow(const std::string& startUpBroadcast, const std::string& notDone)
+{
+    cameraNetworkReread();
+    // Without an address on the camera interface there is no camera network to send a request to.
+    if (cameraNetwork().address.empty()) {
+        tell(label_record, noAddressMessage(), true);
+        std::cout << "camera interface " << kCameraInterface << " has no address, " << notDone << std::endl;
+        return std::nullopt;
+    }
+    // The camera interface may have been re-addressed since start-up.
+    return cameraNetwork().broadcast.empty() ? startUpBroadcast : cameraNetwork().broadcast;
+}
+
 void init_treeview1(std::string broadcastAddress)
 {
     std::cout << "netinfo:" << broadcastAddress << std::endl;
     refTreeSelection->unselect_all();  // removing selected rows would run the selection, asking their cameras
     m_camRefTreeModel->clear();
-    // Without an address on the camera interface there is no camera network to send the request
-    // to: the message line says why until a scan finds one again.
-    cameraNetworkReread();
-    if (cameraNetwork().address.empty()) {
-        tell(label_record, noAddressMessage(), true);
-        std::cout << "camera interface " << kCameraInterface << " has no address, nothing sent" << std::endl;
+    const std::optional<std::string> sendTo = cameraBroadcastNow(broadcastAddress, "nothing sent");
+    if (!sendTo) {
         std::cout << "--------Ending Broadcast-------- \ncameras=0" << std::endl;
         return;
     }
+    // The message line says why until a scan finds an address again.
     if (label_record->get_text() == noAddressMessage())
         tell(label_record, "", false);
-    // The camera interface may have been re-addressed since start-up.
-    if (!cameraNetwork().broadcast.empty())
-        broadcastAddress = cameraNetwork().broadcast;
-    if (!disco.SendBroadcastPacket(broadcastAddress.c_str())) {
+    if (!disco.SendBroadcastPacket(sendTo->c_str())) {
         std::cout << "--------Ending Broadcast-------- \ncameras=0" << std::endl;
         return;
     }

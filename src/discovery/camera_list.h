@@ -3,6 +3,7 @@
 
 #include <gtkmm/treemodel.h>
 
+#include <optional>
 #include <string>
 
 #include "camera/camera_answers.h"
@@ -15,8 +16,10 @@ void init_treeview1(std::string broadcastAddress);
 // Before a scan and before any camera is asked: the camera network read again, and the rows
 // judged by it when it changed.
 void cameraNetworkReread();
-// What the message line says while the camera interface has no address.
-std::string noAddressMessage();
+// The camera network read again, and the broadcast address to send a request to now (the one
+// found at start-up while the interface names none); nothing when the camera interface has no
+// address, which the trace ("... has no address, " and what is not done) and the message line say.
+std::optional<std::string> cameraBroadcastNow(const std::string& startUpBroadcast, const std::string& notDone);
 
 void on_button_rescan_clicked(NetworkConfig& nc);
 

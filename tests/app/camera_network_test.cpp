@@ -15,7 +15,6 @@
 #include "app/find_ports_run.h"
 #include "app/save_record.h"
 #include "app/widgets.h"
-#include "discovery/camera_list.h"
 #include "discovery/scan_rows.h"
 #include "support/stdout_capture.h"
 #include "utils/unique_fd.h"
@@ -160,7 +159,9 @@ TEST_F(CameraNetworkWall, EveryRescanReadsTheCameraInterfaceAgain)
         << findPortsTrace;
     EXPECT_EQ(findPortsTrace.find("Sending Broadcast Packet"), std::string::npos) << findPortsTrace;
     EXPECT_EQ(sizeOf("poe.log"), poeBefore) << linesSince("poe.log", poeBefore);
-    EXPECT_EQ(label_record->get_text(), noAddressMessage());
+    EXPECT_EQ(label_record->get_text(),
+              "The camera interface eth1 has no address: no camera can be found or asked until it has one. "
+              "Give it its address and Rescan.");
     EXPECT_EQ(discoveryRequestsSeen(capture.get()), 0) << "a discovery request reached the site";
 
     ASSERT_TRUE(lab::command(std::string("eth1 ") + kLabCameraInterface));

@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 PORTS = 16
-# The program's own waits (src/app/find_ports_run.cpp).
+# The program's own waits (src/ports/find_ports_run.cpp).
 SETTLE_S = 0.3
 ROUND_S = 2.0
 

@@ -1,10 +1,10 @@
 #include "app/camera_page_entry.h"
 
-#include "app/dhcp_service_wait.h"
 #include "app/scan_progress.h"
-#include "app/shutdown.h"
-#include "discovery/poe.h"
 #include "network/dhcp_page.h"
+#include "network/dhcp_service_wait.h"
+#include "ports/poe.h"
+#include "utils/program_ending.h"
 
 void enter_camera_page(NetworkConfig& nc)
 {

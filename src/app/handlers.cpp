@@ -1,13 +1,8 @@
 #include "app/handlers.h"
 
-#include "app/camera_work.h"
-#include "app/dhcp_service_wait.h"
-#include "app/find_ports_run.h"
 #include "app/keyboard.h"
-#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
 #include "app/scan_progress.h"
 #include "app/widgets.h"
 #include "camera/connect_panel.h"
@@ -15,7 +10,12 @@
 #include "camera/password_panel.h"
 #include "discovery/camera_list.h"
 #include "discovery/camera_selection.h"
+#include "language/language_choice.h"
 #include "network/dhcp_page.h"
+#include "network/dhcp_service_wait.h"
+#include "ports/find_ports_run.h"
+#include "record/save_record.h"
+#include "waits/camera_work.h"
 
 // In the order of the wizard's connection table; connect runs every handler after the widget's
 // own handling, so a focus event still moves the focus as usual.

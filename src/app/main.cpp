@@ -6,15 +6,15 @@
 
 #include "app/handlers.h"
 #include "app/header_style.h"
-#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "app/shutdown.h"
 #include "app/widgets.h"
-#include "discovery/poe.h"
+#include "language/language_choice.h"
 #include "network/NetworkConfig.h"
 #include "network/camera_network.h"
 #include "network/dhcp_page.h"
+#include "ports/poe.h"
 #include "utils/i18n.h"
 
 // The installed catalogues' folder, fixed when the program is built (locale_folder.cpp).

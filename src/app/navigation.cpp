@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "app/camera_page_entry.h"
-#include "app/final_summary.h"
-#include "app/find_ports_run.h"
-#include "app/installation_stamp.h"
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "network/dhcp_page.h"
+#include "ports/find_ports_run.h"
+#include "record/final_summary.h"
+#include "record/installation_stamp.h"
 #include "utils/i18n.h"
 
 namespace {

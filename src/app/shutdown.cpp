@@ -6,19 +6,19 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/camera_work.h"
-#include "app/find_ports_run.h"
 #include "app/process_objects.h"
 #include "app/scan_progress.h"
 #include "app/widgets.h"
-#include "discovery/poe.h"
+#include "ports/find_ports_run.h"
+#include "ports/poe.h"
+#include "utils/program_ending.h"
+#include "waits/camera_work.h"
 
 // After every gtkmm header: the X library's macros would break them.
 #include <gdk/gdkx.h>
 
 namespace {
 
-bool ending = false;
 XIOErrorHandler toolkitDisplayLoss = nullptr;
 
 gboolean on_end_signal(gpointer number)
@@ -48,14 +48,9 @@ void end_on_signals()
         g_unix_signal_add(number, &on_end_signal, GINT_TO_POINTER(number));
 }
 
-bool program_ending()
-{
-    return ending;
-}
-
 void end_program()
 {
-    ending = true;
+    begin_program_ending();
     // The ports first: what still runs may take a moment to unwind.
     if (find_ports_running())
         on_button_cancel_find_ports_clicked();

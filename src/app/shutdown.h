@@ -10,9 +10,6 @@ void end_on_signals();
 // window hidden (which ends each dialog's run) and the application told to quit.
 void end_program();
 
-// True once the program is ending: what is still unwinding must start nothing new.
-bool program_ending();
-
 // Once the display's connection is lost the toolkit ends the process at once, running no exit
 // handler: every PoE port is switched on before it does.
 void switch_ports_on_at_display_loss();

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "app/camera_work.h"
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "camera/address_entries.h"
@@ -11,6 +10,7 @@
 #include "camera/trace_mask.h"
 #include "discovery/camera_selection.h"
 #include "utils/address.h"
+#include "waits/camera_work.h"
 
 namespace {
 

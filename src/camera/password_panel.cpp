@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/camera_work.h"
 #include "app/process_objects.h"
 #include "app/widgets.h"
 #include "camera/camera_answers.h"
@@ -16,6 +15,7 @@
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"
 #include "utils/i18n.h"
+#include "waits/camera_work.h"
 
 namespace {
 

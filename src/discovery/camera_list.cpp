@@ -4,17 +4,17 @@
 #include <iostream>
 #include <optional>
 
-#include "app/camera_work.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
 #include "app/scan_progress.h"
 #include "app/widgets.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
 #include "discovery/scan_rows.h"
 #include "network/camera_network.h"
+#include "record/save_record.h"
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
+#include "waits/camera_work.h"
 
 namespace {
 

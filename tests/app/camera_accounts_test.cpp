@@ -7,15 +7,15 @@
 #include <sstream>
 
 #include "../camera/lab_support.h"
-#include "support/stdout_capture.h"
 #include "app/camera_page_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
-#include "discovery/installation_record.h"
-#include "support/folder_entries.h"
 #include "camera/password_panel.h"
 #include "camera/password_rules.h"
+#include "record/installation_record.h"
+#include "record/save_record.h"
+#include "support/folder_entries.h"
+#include "support/stdout_capture.h"
 #include "utils/command.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "../camera/lab_support.h"
 #include "app/camera_page_fixture.h"
-#include "app/find_ports_run.h"
-#include "app/save_record.h"
 #include "app/widgets.h"
 #include "discovery/scan_rows.h"
+#include "ports/find_ports_run.h"
+#include "record/save_record.h"
 #include "support/stdout_capture.h"
 #include "utils/unique_fd.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/camera_work.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
 #include "app/process_objects.h"
 #include "app/window_on_loopback.h"
 #include "support/stdout_capture.h"
+#include "waits/camera_work.h"
 
 using namespace std::chrono_literals;
 

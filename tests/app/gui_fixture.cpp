@@ -1,7 +1,7 @@
 #include "app/gui_fixture.h"
 
-#include "app/language_choice.h"
 #include "app/process_objects.h"
+#include "language/language_choice.h"
 
 void GuiTest::SetUp()
 {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/camera_work.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
-#include "app/window_on_loopback.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
+#include "app/window_on_loopback.h"
 #include "camera/canned_http_server.h"
 #include "network/NetworkConfig.h"
 #include "support/stdout_capture.h"
+#include "waits/camera_work.h"
 
 using namespace std::chrono_literals;
 

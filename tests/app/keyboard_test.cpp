@@ -13,9 +13,9 @@
 
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
+#include "app/keyboard.h"
 #include "app/navigation.h"
 #include "camera/connect_panel.h"
-#include "app/keyboard.h"
 #include "support/stdout_capture.h"
 #include "utils/command.h"
 

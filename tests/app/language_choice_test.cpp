@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/gui_fixture.h"
-#include "app/language_choice.h"
+#include "language/language_choice.h"
 #include "support/test_catalogue.h"
 #include "utils/i18n.h"
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "support/stdout_capture.h"
 #include "app/camera_page_fixture.h"
 #include "app/gui_fixture.h"
 #include "app/handlers.h"
@@ -12,6 +11,7 @@
 #include "app/process_objects.h"
 #include "app/scan_progress.h"
 #include "network/dhcp_page.h"
+#include "support/stdout_capture.h"
 
 namespace {
 

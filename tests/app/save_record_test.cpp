@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/gui_fixture.h"
-#include "app/language_choice.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
+#include "language/language_choice.h"
 #include "network/NetworkConfig.h"
+#include "record/save_record.h"
 #include "support/folder_entries.h"
 #include "support/pdf_text.h"
 #include "utils/i18n.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/camera_work.h"
 #include "app/close_request.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
 #include "app/window_on_loopback.h"
+#include "record/save_record.h"
 #include "support/stdout_capture.h"
+#include "waits/camera_work.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/final_summary.h"
 #include "app/gui_fixture.h"
-#include "app/language_choice.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
-#include "app/save_record.h"
 #include "camera/connect_panel.h"
+#include "language/language_choice.h"
+#include "record/final_summary.h"
+#include "record/save_record.h"
 #include "utils/i18n.h"
 
 namespace {

@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "../camera/lab_support.h"
-#include "support/stdout_capture.h"
-#include "discovery/discovery.h"
-#include "discovery/find_ports.h"
-#include "discovery/poe.h"
 #include "camera/camera_requests.h"
+#include "discovery/discovery.h"
 #include "network/camera_network.h"
+#include "ports/find_ports.h"
+#include "ports/poe.h"
+#include "support/stdout_capture.h"
 #include "utils/main_loop_wait.h"
 #include "utils/unique_fd.h"
 

@@ -13,9 +13,9 @@
 #include <glibmm/main.h>
 
 #include "../camera/canned_http_server.h"
-#include "support/stdout_capture.h"
 #include "discovery/discovery.h"
 #include "network/camera_network.h"
+#include "support/stdout_capture.h"
 #include "utils/command.h"
 #include "utils/unique_fd.h"
 

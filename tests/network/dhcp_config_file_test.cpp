@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "support/stdout_capture.h"
 #include "dhcp_file_text.h"
 #include "dhcpd_check.h"
 #include "file_owner.h"
 #include "network/dhcp_config_file.h"
+#include "support/stdout_capture.h"
 
 namespace {
 

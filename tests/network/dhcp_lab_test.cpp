@@ -12,11 +12,11 @@
 #include <set>
 #include <sstream>
 
-#include "discovery/poe.h"
 #include "lab_support.h"
 #include "network/NetworkConfig.h"
 #include "network/dhcp_config_file.h"
 #include "network/dhcp_service.h"
+#include "ports/poe.h"
 #include "support/stdout_capture.h"
 #include "utils/address.h"
 

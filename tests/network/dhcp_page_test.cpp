@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "app/gui_fixture.h"
-#include "support/stdout_capture.h"
 #include "dhcp_file_text.h"
 #include "dhcpd_check.h"
 #include "file_owner.h"
 #include "network/dhcp_page.h"
 #include "private_etc_dhcp.h"
+#include "support/stdout_capture.h"
 
 namespace {
 

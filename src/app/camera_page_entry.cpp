@@ -2,9 +2,9 @@
 
 #include "app/scan_progress.h"
 #include "network/dhcp_page.h"
-#include "network/dhcp_service_wait.h"
 #include "ports/poe.h"
 #include "utils/program_ending.h"
+#include "waits/dhcp_service_wait.h"
 
 void enter_camera_page(NetworkConfig& nc)
 {

@@ -12,10 +12,10 @@
 #include "discovery/camera_selection.h"
 #include "language/language_choice.h"
 #include "network/dhcp_page.h"
-#include "network/dhcp_service_wait.h"
 #include "ports/find_ports_run.h"
 #include "record/save_record.h"
 #include "waits/camera_work.h"
+#include "waits/dhcp_service_wait.h"
 
 // In the order of the wizard's connection table; connect runs every handler after the widget's
 // own handling, so a focus event still moves the focus as usual.

@@ -1,14 +1,7 @@
-// The authenticate panel (ID, password, Connect) and its switch with the register panel.
+// The connect panel's actions: log in with an ID and password, open and leave the password panel.
 #pragma once
 
-enum PanelMode {
-    kAuthenticateMode = 0,    // connect controls
-    kSetPasswordMode = 1,     // first password of a factory-new camera, no Cancel
-    kChangePasswordMode = 2,  // new password for a connected camera, with Cancel
-};
-
-// Shows the panel of the mode; any other value changes nothing.
-void switch_grid(int mode);
+#include "camera/account_panels.h"
 
 // Logs in to every selected camera with the typed ID and password; a camera that accepts them
 // keeps them in its row for every later request.

@@ -7,9 +7,9 @@
 
 #include "app/process_objects.h"
 #include "app/widgets.h"
+#include "camera/account_panels.h"
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
-#include "camera/connect_panel.h"
 #include "camera/password_report.h"
 #include "camera/password_rules.h"
 #include "camera/request_batch.h"

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "camera/camera_answers.h"
+#include "discovery/rows_by_network.h"
 #include "network/NetworkConfig.h"
 
 // One complete scan: empties the list, broadcasts the discovery request and adds a row per
 // camera that answered, probed over HTTP for its status and the factory login.
 void init_treeview1(std::string broadcastAddress);
-
-// Before a scan and before any camera is asked: the camera network read again, and the rows
-// judged by it when it changed.
-void cameraNetworkReread();
-// The camera network read again, and the broadcast address to send a request to now (the one
-// found at start-up while the interface names none); nothing when the camera interface has no
-// address, which the trace ("... has no address, " and what is not done) and the message line say.
-std::optional<std::string> cameraBroadcastNow(const std::string& startUpBroadcast, const std::string& notDone);
 
 void on_button_rescan_clicked(NetworkConfig& nc);
 

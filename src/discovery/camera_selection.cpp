@@ -5,9 +5,9 @@
 
 #include "app/process_objects.h"
 #include "app/widgets.h"
+#include "camera/account_panels.h"
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
-#include "camera/connect_panel.h"
 #include "camera/key_value.h"
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/widgets.h"
-#include "camera/connect_panel.h"
+#include "camera/account_panels.h"
 #include "language/definition_texts.h"
 #include "language/language.h"
 #include "record/final_summary.h"
@@ -33,7 +33,6 @@ std::vector<ShownText> shownTexts;
 // Every stock button of the definition, the dialogs' included.
 std::vector<Gtk::Button*> stockButtons;
 std::string domain;
-std::string language = "en";
 
 std::string translated(const DefinitionText& text)
 {
@@ -91,7 +90,7 @@ bool prepare_language_choice(const Glib::RefPtr<Gtk::Builder>& builder)
         if (auto* button = dynamic_cast<Gtk::Button*>(object.get()); button && button->get_use_stock())
             stockButtons.push_back(button);
 
-    language = languageFromEnvironment(localeVariablesOfProcess());
+    const std::string language = languageFromEnvironment(localeVariablesOfProcess());
     combobox_language->remove_all();
     for (const LanguageChoice& choice : languageChoices(language))
         combobox_language->append(choice.code, choice.name);
@@ -103,7 +102,7 @@ bool prepare_language_choice(const Glib::RefPtr<Gtk::Builder>& builder)
 
 void show_language(const std::string& code)
 {
-    language = code;
+    note_chosen_language(code);
     // Chosen by code (at start-up, or a test): the list shows it too; its handler then finds
     // the language already shown.
     if (combobox_language && combobox_language->get_active_id() != code)
@@ -123,14 +122,9 @@ void show_language(const std::string& code)
     showCodeTexts();
 }
 
-std::string chosen_language()
-{
-    return language;
-}
-
 void on_combobox_language_changed()
 {
     const Glib::ustring code = combobox_language->get_active_id();
-    if (!code.empty() && code != language)
+    if (!code.empty() && code != chosen_language())
         show_language(code);
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "language/language.h"
+
 extern Gtk::ComboBoxText* combobox_language;
 
 // Keeps every translatable text of the definition by its object, fills the choice with the
@@ -15,8 +17,5 @@ bool prepare_language_choice(const Glib::RefPtr<Gtk::Builder>& builder);
 
 // Shows every text of the window and its dialogs in the language ("de", "fr", "es", "en").
 void show_language(const std::string& code);
-
-// The language the wizard speaks now.
-std::string chosen_language();
 
 void on_combobox_language_changed();

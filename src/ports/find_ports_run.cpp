@@ -11,9 +11,9 @@
 #include "discovery/camera_list.h"
 #include "ports/find_ports.h"
 #include "ports/poe.h"
-#include "record/save_record.h"
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
+#include "utils/message_line.h"
 
 std::map<std::string, int> foundPorts;
 

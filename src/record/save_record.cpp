@@ -10,7 +10,7 @@
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
-#include "language/language_choice.h"
+#include "language/language.h"
 #include "record/installation_record.h"
 #include "record/record_pdf.h"
 #include "utils/atomic_file.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kFailureColour = "#cccc00000000";
 constexpr int kFingerHeight = 56;
 constexpr int kFingerWidth = 160;
 // Inside the recorder's 1024x600 screen with room for the window manager's frame.
@@ -119,17 +118,6 @@ RecordCamera recordCamera(const Gtk::TreeModel::Row& row)
     camera.passwordState = passwordState(camera.status, Glib::ustring(row[m_CameraColumns.Username]),
                                          Glib::ustring(row[m_CameraColumns.pw]));
     return camera;
-}
-
-void tell(Gtk::Label* message, const std::string& text, bool failed)
-{
-    if (failed)
-        message->override_color(Gdk::RGBA(kFailureColour), Gtk::STATE_FLAG_NORMAL);
-    else
-        message->unset_color(Gtk::STATE_FLAG_NORMAL);
-    message->set_text(text);
-    // The label is cut to fit the screen; the whole text stays at hand.
-    message->set_tooltip_text(text);
 }
 
 std::string record_start_folder()

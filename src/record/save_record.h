@@ -8,6 +8,7 @@
 
 #include "network/NetworkConfig.h"
 #include "record/installation_record.h"
+#include "utils/message_line.h"
 
 void on_button_save_record_clicked(NetworkConfig& nc);
 void on_button_save_record_final_clicked(NetworkConfig& nc);
@@ -25,7 +26,3 @@ void save_record_to(const std::string& folder, const NetworkConfig& nc, Gtk::Lab
 // A row of the camera list as the record and the final page read it: in its source words (the
 // list shows them translated), with what its login says of the camera's password.
 RecordCamera recordCamera(const Gtk::TreeModel::Row& row);
-
-// Shows the text on a page's message label, in red when something failed; its tooltip holds the
-// whole text, as the label may be cut to fit.
-void tell(Gtk::Label* message, const std::string& text, bool failed);

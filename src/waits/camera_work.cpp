@@ -7,7 +7,7 @@
 
 #include "app/process_objects.h"
 #include "app/widgets.h"
-#include "discovery/camera_list.h"
+#include "discovery/rows_by_network.h"
 #include "utils/main_loop_wait.h"
 #include "waits/wait_dialog.h"
 

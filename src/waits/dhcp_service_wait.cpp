@@ -1,4 +1,4 @@
-#include "network/dhcp_service_wait.h"
+#include "waits/dhcp_service_wait.h"
 
 #include <glibmm/main.h>
 
@@ -7,8 +7,8 @@
 
 #include "app/widgets.h"
 #include "network/dhcp_service.h"
-#include "record/save_record.h"
 #include "utils/i18n.h"
+#include "utils/message_line.h"
 #include "waits/camera_work.h"
 #include "waits/wait_dialog.h"
 

@@ -9,6 +9,7 @@
 #include "app/widgets.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
+#include "camera/stored_login.h"
 #include "discovery/scan_rows.h"
 #include "network/camera_network.h"
 #include "utils/i18n.h"
@@ -120,16 +121,6 @@ void init_treeview1(std::string broadcastAddress)
     std::cout << "replies=" << counts.replies << " to " << counts.requests << " requests" << std::endl;
     std::cout << "--------Ending Broadcast-------- \ncameras=" << replies << std::endl;
     disco.CloseSocket();
-}
-
-void storeLogin(Gtk::TreeModel::Row& row, const Glib::ustring& user, const Glib::ustring& password,
-                const DeviceInfo& login)
-{
-    row[m_CameraColumns.status] = "Connected";
-    row[m_CameraColumns.Username] = user;
-    row[m_CameraColumns.pw] = password;
-    if (login.firmware)
-        row[m_CameraColumns.Firmware] = mendUtf8(*login.firmware);
 }
 
 void on_button_rescan_clicked(NetworkConfig& nc)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "camera/camera_answers.h"
-#include "discovery/rows_by_network.h"
+#include "network/camera_network_rows.h"
 #include "network/NetworkConfig.h"
 
 // One complete scan: empties the list, broadcasts the discovery request and adds a row per
@@ -15,8 +15,3 @@
 void init_treeview1(std::string broadcastAddress);
 
 void on_button_rescan_clicked(NetworkConfig& nc);
-
-// A camera accepted these credentials: the row keeps them for every later request, and the
-// firmware the answer told, if any.
-void storeLogin(Gtk::TreeModel::Row& row, const Glib::ustring& user, const Glib::ustring& password,
-                const DeviceInfo& login);

@@ -3,13 +3,12 @@
 
 #include <string>
 
+#include "utils/utf8_text.h"
+
 // The credentials every camera leaves the factory with; the scan tries them on each camera.
 inline constexpr const char* kFactoryUser = "admin";
 inline constexpr const char* kFactoryPassword = "7395";
 
-// A datagram's text as the list may show it: every byte that is not valid UTF-8 becomes
-// U+FFFD, so the toolkit neither refuses nor garbles the cell. Valid text stays as it is.
-std::string mendUtf8(const std::string& text);
 
 // Decides which replies of one scan become rows: a reply that repeats both the address and the
 // MAC of the reply just before it adds none (a camera that answered twice), and neither does one

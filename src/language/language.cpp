@@ -63,17 +63,3 @@ std::vector<LanguageChoice> languageChoices(const std::string& first)
                           [&first](const LanguageChoice& choice) { return choice.code == first; });
     return choices;
 }
-
-namespace {
-std::string chosen = "en";
-}
-
-std::string chosen_language()
-{
-    return chosen;
-}
-
-void note_chosen_language(const std::string& code)
-{
-    chosen = code;
-}

@@ -24,7 +24,3 @@ std::string languageFromEnvironment(const LocaleVariables& variables);
 // Every language of the wizard by its own name, the given one first, the others after it in
 // a fixed order.
 std::vector<LanguageChoice> languageChoices(const std::string& first);
-
-// The language the wizard speaks now: "en" until the window is shown in one.
-std::string chosen_language();
-void note_chosen_language(const std::string& code);

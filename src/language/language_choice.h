@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "language/language.h"
+#include "utils/i18n.h"
 
 extern Gtk::ComboBoxText* combobox_language;
 

@@ -10,7 +10,6 @@
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
-#include "language/language.h"
 #include "record/installation_record.h"
 #include "record/record_pdf.h"
 #include "utils/atomic_file.h"

@@ -16,3 +16,17 @@ std::string fillPlaceholders(const std::string& pattern, const std::string* argu
     }
     return text;
 }
+
+namespace {
+std::string chosen = "en";
+}
+
+std::string chosen_language()
+{
+    return chosen;
+}
+
+void note_chosen_language(const std::string& code)
+{
+    chosen = code;
+}

@@ -47,6 +47,11 @@ inline const char* pluralIn(Language language, const char* one, const char* many
 }
 
 // The pattern with {1} to {9} replaced by the arguments in order; any other brace stays.
+// The language the wizard speaks now ("de", "fr", "es", "en"): "en" until the window is shown
+// in one.
+std::string chosen_language();
+void note_chosen_language(const std::string& code);
+
 std::string fillPlaceholders(const std::string& pattern, const std::string* arguments, std::size_t count);
 
 template <typename... Arguments>

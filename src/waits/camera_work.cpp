@@ -7,7 +7,7 @@
 
 #include "app/process_objects.h"
 #include "app/widgets.h"
-#include "discovery/rows_by_network.h"
+#include "network/camera_network_rows.h"
 #include "utils/main_loop_wait.h"
 #include "waits/wait_dialog.h"
 

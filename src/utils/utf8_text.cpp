@@ -1,4 +1,4 @@
-#include "discovery/scan_rows.h"
+#include "utils/utf8_text.h"
 
 #include <glib.h>
 

@@ -1,5 +1,5 @@
 // The camera list's rows judged by the camera network as it is now.
-#include "discovery/rows_by_network.h"
+#include "network/camera_network_rows.h"
 
 #include <iostream>
 
@@ -8,6 +8,7 @@
 #include "network/camera_network.h"
 #include "utils/i18n.h"
 #include "utils/message_line.h"
+#include "utils/utf8_text.h"
 
 std::string noAddressMessage()
 {

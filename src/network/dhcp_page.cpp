@@ -10,6 +10,7 @@
 #include "network/dhcp_validation.h"
 #include "utils/address.h"
 #include "utils/i18n.h"
+#include "waits/camera_work.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ DhcpApplied apply_dhcp(NetworkConfig& config)
     DhcpFileWrite outcome = DhcpFileWrite::Failed;
     std::string reason;
     try {
+        // The server's check runs with the window drawing; meanwhile no press starts anything.
+        HeldInput hold;
         outcome = replaceDhcpConfig(kDhcpConfigPath,
                                     formatDhcpConfig(settingsFromPage(config.network1)),
                                     kDhcpdChecker, &reason);

@@ -11,6 +11,7 @@
 #include "record/final_summary.h"
 #include "record/installation_stamp.h"
 #include "utils/i18n.h"
+#include "waits/camera_work.h"
 
 namespace {
 
@@ -109,7 +110,13 @@ void on_button_apply_yes_clicked(NetworkConfig& nc)
         std::cout << "---Valid dhcp" << std::endl;
         // The service, the cameras and the scan all rely on the file: one that the server
         // refused or that could not be written keeps the installer here, told why.
-        if (apply_dhcp(nc) == DhcpApplied::NotWritten) {
+        DhcpApplied applied = DhcpApplied::NotWritten;
+        {
+            // The server's check runs with the window drawing; meanwhile no press starts anything.
+            HeldInput hold;
+            applied = apply_dhcp(nc);
+        }
+        if (applied == DhcpApplied::NotWritten) {
             std::cout << "---DHCP settings not applied" << std::endl;
             return;
         }

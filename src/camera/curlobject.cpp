@@ -1,5 +1,8 @@
 #include "camera/curlobject.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,25 +24,30 @@ constexpr const char* kRedirectProtocols = "http";
 // every password in a request.
 constexpr const char* kNoProxy = "";
 
-// The transport binds to the device named after this prefix, not to an address of it.
-constexpr const char* kDeviceOnly = "if!";
-
 std::string masked(const std::string& password)
 {
     return password.empty() ? std::string() : std::string(kPasswordMask);
 }
 
 // The host and port of a URL, with or without its scheme, for a trace that must not hold a query.
-std::string hostOf(const std::string& url)
+// Given the URL already masked: cut first, a password holding "/", "?" or "#" would be cut in two
+// and no longer be recognised.
+std::string hostOf(const std::string& maskedUrl)
 {
-    const std::size_t scheme = url.find("://");
+    const std::size_t scheme = maskedUrl.find("://");
     const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
-    return url.substr(start, url.find_first_of("/?#", start) - start);
+    return maskedUrl.substr(start, maskedUrl.find_first_of("/?#", start) - start);
 }
 
-void notOnCameraNetwork(char* buffer, std::size_t size, const std::string& url)
+// With the system's reason when a socket could not be tied to the interface.
+void notOnCameraNetwork(char* buffer, std::size_t size, const std::string& maskedUrl,
+                        const std::string& interfaceName = "", int bindError = 0)
 {
-    std::snprintf(buffer, size, "not on the camera network, nothing sent: %s", hostOf(url).c_str());
+    if (bindError == 0)
+        std::snprintf(buffer, size, "not on the camera network, nothing sent: %s", hostOf(maskedUrl).c_str());
+    else
+        std::snprintf(buffer, size, "not on the camera network, nothing sent: %s (%s: %s)",
+                      hostOf(maskedUrl).c_str(), interfaceName.c_str(), std::strerror(bindError));
 }
 
 }  // namespace
@@ -86,9 +94,24 @@ std::string CurlObject::EncodeData(std::string text)
 void CurlObject::BindToInterface(const std::string& interfaceName)
 {
     mMustBind = true;
-    mInterface = interfaceName.empty() ? std::string() : kDeviceOnly + interfaceName;
-    if (mCurl && !mInterface.empty())
-        curl_easy_setopt(mCurl.get(), CURLOPT_INTERFACE, mInterface.c_str());
+    mInterface = interfaceName;
+    // Tied by the program itself: the library, refused the device, would bind the interface's
+    // address instead, and the routing table would choose the wire again.
+    if (mCurl && !mInterface.empty()) {
+        curl_easy_setopt(mCurl.get(), CURLOPT_SOCKOPTFUNCTION, &CurlObject::TieToInterface);
+        curl_easy_setopt(mCurl.get(), CURLOPT_SOCKOPTDATA, this);
+    }
+}
+
+int CurlObject::TieToInterface(void* self, curl_socket_t socket, curlsocktype /*purpose*/)
+{
+    auto* object = static_cast<CurlObject*>(self);
+    const std::string& name = object->mInterface;
+    if (setsockopt(socket, SOL_SOCKET, SO_BINDTODEVICE, name.c_str(), static_cast<socklen_t>(name.size() + 1)) == 0)
+        return CURL_SOCKOPT_OK;
+    // The library closes the socket before it connects: nothing leaves.
+    object->mBindError = errno;
+    return CURL_SOCKOPT_ERROR;
 }
 
 void CurlObject::SetDefaultCurlOptions()
@@ -140,7 +163,7 @@ CURL* CurlObject::Begin()
         return nullptr;
     }
     if (mMustBind && mInterface.empty()) {
-        notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, mUrl);
+        notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, Masked(mUrl));
         std::cout << GetLastError() << std::endl;
         mNoAnswer = true;
         return nullptr;
@@ -151,6 +174,7 @@ CURL* CurlObject::Begin()
     mCurrentUrl = mUrl;
     mRedirects = 0;
     mRedirectRefused = false;
+    mBindError = 0;
     return curl;
 }
 
@@ -163,7 +187,8 @@ bool CurlObject::NextHop(CURLcode result)
         return false;
     // Written as the transport asks for it: a camera may put a space or a non-ASCII byte in it.
     const std::string target = encodeUrlSpacesAndNonAscii(location);
-    const std::string shown = Masked(withoutQuery(target));
+    // Masked before it is cut: a password may hold the "?" or "#" the cut looks for.
+    const std::string shown = withoutQuery(Masked(target));
     if (mRedirects == kMaxRedirects || !sameCameraOverHttp(mCurrentUrl, target)) {
         std::snprintf(mErrorBuffer, sizeof mErrorBuffer, "%s",
                       (mRedirects == kMaxRedirects ? "more than " + std::to_string(kMaxRedirects) +
@@ -189,8 +214,10 @@ bool CurlObject::Finish(CURLcode result)
         if (mTooLarge)
             std::snprintf(mErrorBuffer, sizeof mErrorBuffer,
                           "answer larger than %zu bytes, transfer stopped", kMaxAnswerBytes);
+        else if (mBindError != 0)
+            notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, Masked(mCurrentUrl), mInterface, mBindError);
         else if (result == CURLE_INTERFACE_FAILED)
-            notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, mCurrentUrl);
+            notOnCameraNetwork(mErrorBuffer, sizeof mErrorBuffer, Masked(mCurrentUrl));
         else if (mErrorBuffer[0] == '\0')
             std::snprintf(mErrorBuffer, sizeof mErrorBuffer, "%s", curl_easy_strerror(result));
         std::cout << GetLastError() << std::endl;

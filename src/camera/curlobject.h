@@ -26,8 +26,9 @@ public:
     std::string EncodeData(std::string text);
 
     // Every packet of the request goes through this interface only, whatever the routing table
-    // says (the socket is bound to the device, not to an address). With no name, or when the
-    // interface cannot be bound, the request fails as "not on the camera network, nothing sent".
+    // says: each socket is tied to the device itself before it connects, never to an address.
+    // With no name, or when a socket cannot be tied (the system's reason is kept), the request
+    // sends nothing and fails as "not on the camera network, nothing sent".
     void BindToInterface(const std::string& interfaceName);
 
     // True when the transfer completed, whatever the HTTP status. A redirect is followed only to
@@ -68,6 +69,7 @@ private:
     std::size_t Collect(char* data, std::size_t size, std::size_t count, std::string* target);
     static std::size_t BodyWriter(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t HeaderWriter(char* data, std::size_t size, std::size_t count, void* self);
+    static int TieToInterface(void* self, curl_socket_t socket, curlsocktype purpose);
 
     std::unique_ptr<CURL, CurlCleanup> mCurl;
     char mErrorBuffer[CURL_ERROR_SIZE];
@@ -86,4 +88,5 @@ private:
     bool mRedirectRefused = false;
     bool mMustBind = false;
     std::string mInterface;
+    int mBindError = 0;  // errno of the socket that could not be tied to the interface
 };

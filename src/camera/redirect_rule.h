@@ -12,4 +12,5 @@ inline constexpr int kMaxRedirects = 3;
 bool sameCameraOverHttp(const std::string& from, const std::string& target);
 
 // The target as far as its path: a query or fragment may hold a password, so traces leave them out.
+// Given a target already masked: a password may itself hold a "?" or "#".
 std::string withoutQuery(const std::string& target);

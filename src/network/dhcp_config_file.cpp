@@ -16,7 +16,8 @@
 
 #include "network/camera_network.h"
 #include "utils/address.h"
-#include "utils/traced_command.h"
+#include "utils/i18n.h"
+#include "utils/spawned_command.h"
 #include "utils/unique_fd.h"
 
 namespace {
@@ -401,28 +402,44 @@ bool replaceFile(const std::string& path, const std::string& text)
 }
 
 DhcpFileWrite replaceDhcpConfig(const std::string& path, const std::string& text,
-                                const std::string& checker, std::string* reason)
+                                const std::string& checker, std::string* reason,
+                                std::chrono::milliseconds limit)
 {
     if (::access(checker.c_str(), X_OK) != 0) {
         std::cout << "No DHCP server check (" << checker << " not installed), writing " << path
                   << std::endl;
         return replaceJudged(path, text, nullptr, reason);
     }
-    return replaceJudged(
+    bool hung = false;
+    const DhcpFileWrite outcome = replaceJudged(
         path, text,
         [&](const std::string& temporary) {
             // Only a clean exit 0 accepts: a checker or shell ended by a signal counts as a refusal.
             const std::string line =
                 shellQuoted(checker) + " -t -cf " + shellQuoted(temporary) + " 2>&1";
-            std::string output;
-            if (Utils::runTracedCommand(line, "DHCP server check of " + temporary + ": [", output) == 0)
+            const Utils::CommandEnd end =
+                Utils::awaitTracedCommand(line, "DHCP server check of " + temporary + ": [", limit);
+            if (!end.atLimit && end.status == 0)
                 return true;
+            hung = end.atLimit;
+            if (hung) {
+                const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+                failed(path, "check by " + checker + " still running after " + std::to_string(seconds) + " s");
+                if (reason)
+                    // TRANSLATORS: why the DHCP settings were not saved; {1} is a number of seconds
+                    *reason = fill(plural("the DHCP server's check did not end within {1} second",
+                                          "the DHCP server's check did not end within {1} seconds",
+                                          static_cast<unsigned long>(seconds)),
+                                   std::to_string(seconds));
+                return false;
+            }
             failed(path, "refused by " + checker);
             if (reason)
-                *reason = checkerReason(output, temporary);
+                *reason = checkerReason(end.output, temporary);
             return false;
         },
         reason);
+    return outcome == DhcpFileWrite::Refused && hung ? DhcpFileWrite::Unchecked : outcome;
 }
 
 std::string checkerReason(const std::string& output, const std::string& checkedFile)

@@ -2,6 +2,7 @@
 // reader's rules for one line of an existing file, and replacing the file safely.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -43,20 +44,28 @@ DhcpLineValues readDhcpLine(const std::string& line);
 // On failure traces "Failed to write <path>: <reason>" and returns false.
 bool replaceFile(const std::string& path, const std::string& text);
 
-enum class DhcpFileWrite { Written, Refused, Failed };
+// Unchecked: the check was still running at its limit and was ended; nothing was replaced.
+enum class DhcpFileWrite { Written, Refused, Failed, Unchecked };
 
 // The DHCP server's own check, run on the temporary file before it replaces the old one.
 inline constexpr const char* kDhcpdChecker = "/usr/sbin/dhcpd";
+// The check reads one small file and takes well under a second; one still running after this
+// hangs, and is ended with its process group.
+inline constexpr std::chrono::seconds kDhcpCheckLimit{10};
 
 // Replaces the file like replaceFile, but when the checker is installed it first runs
-// "CHECKER -t -cf TEMPORARY" (traced with its output): a file it refuses, or a check that does
-// not end in a clean exit 0 (a signal ended it or its shell), is removed, the old one stays with
-// no copy made, "Failed to write <path>: refused by <checker>" is traced and Refused returned.
-// Without the checker the file is written unchecked. When not Written, *reason (if given) says
-// why for the installer: the checker's first error line, or the system's error text.
+// "CHECKER -t -cf TEMPORARY" (traced with its output), awaited in a nested main loop so that the
+// window goes on drawing: a file it refuses, or a check that does not end in a clean exit 0 (a
+// signal ended it or its shell), is removed, the old one stays with no copy made, "Failed to
+// write <path>: refused by <checker>" is traced and Refused returned. A check still running at
+// the limit is ended the same way, with its process group, and Unchecked returned. Without the
+// checker the file is written unchecked. When not Written, *reason (if given) says why for the
+// installer: the checker's first error line, that it did not end in time (in the installer's
+// language), or the system's error text.
 DhcpFileWrite replaceDhcpConfig(const std::string& path, const std::string& text,
                                 const std::string& checker = kDhcpdChecker,
-                                std::string* reason = nullptr);
+                                std::string* reason = nullptr,
+                                std::chrono::milliseconds limit = kDhcpCheckLimit);
 
 // The first line of the checker's output after its banner, the checked file's name taken off
 // its front ("line 9: semicolon expected."); empty when it said nothing more.

@@ -16,8 +16,9 @@ enum class DhcpApplied {
 };
 
 // With the switch on, rewrites the configuration file from the page, checked by the DHCP
-// server itself when it is installed. When it is not written the pool's first error label says
-// why in red (the server's own first error line when it refused the file). Never throws.
+// server itself when it is installed; the window draws during the check, the input held. When
+// it is not written the pool's first error label says why in red (the server's own first error
+// line when it refused the file, or that its check did not end in time). Never throws.
 DhcpApplied apply_dhcp(NetworkConfig& config);
 
 // The DHCP server is to serve the camera network: the switch, whose settings were applied when

@@ -10,6 +10,8 @@
 #include "camera/camera_answers.h"
 #include "camera/camera_requests.h"
 #include "camera/request_batch.h"
+#include "network/camera_network.h"
+#include "network/camera_network_rows.h"
 #include "record/installation_record.h"
 #include "record/record_pdf.h"
 #include "utils/atomic_file.h"
@@ -27,6 +29,15 @@ constexpr int kChooserHeight = 500;
 RecordInterface recordInterface(const char* role, const interfaces_t& net)
 {
     return {role, net.name, net.address, net.netmask, net.hwaddr};
+}
+
+// The camera network as eth1 has it now, the one the rows are judged by (it may have been
+// re-addressed since start-up, or lost its address); only its MAC is taken from start-up.
+RecordInterface cameraInterfaceNow(const interfaces_t& startUp)
+{
+    const CameraNetwork& now = cameraNetwork();
+    return {_("Camera network"), now.interfaceName.empty() ? startUp.name : now.interfaceName, now.address,
+            now.netmask, startUp.hwaddr};
 }
 
 RecordDhcp recordDhcp()
@@ -61,8 +72,10 @@ InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
     record.hostName = Glib::get_host_name();
     record.language = chosen_language();
     record.when = recordTime(now, record.language);
-    record.interfaces = {recordInterface(_("Camera network"), nc.network1),
-                         recordInterface(_("Site network"), nc.network2)};
+    // Read again before the rows are taken: a change judges them anew, and the record names
+    // the network they were judged by.
+    cameraNetworkReread();
+    record.interfaces = {cameraInterfaceNow(nc.network1), recordInterface(_("Site network"), nc.network2)};
     record.dhcp = recordDhcp();
     std::vector<RequestSequence> sequences;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {

@@ -208,6 +208,7 @@ CommandEnd awaitTracedCommand(const std::string& line, const std::string& traceP
         endAtLimit(running, line, limit);
     }
     end.status = running->status;
+    end.output = running->text;
     return end;
 }
 

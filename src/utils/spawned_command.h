@@ -12,6 +12,7 @@ namespace Utils {
 struct CommandEnd {
     int status = -1;       // as traced
     bool atLimit = false;  // still running at its limit: its process group was ended
+    std::string output;    // what it wrote, as traced
 };
 
 // Starts the line through the shell, in a process group of its own, and returns at once. When

@@ -332,8 +332,9 @@ TEST_F(CurlObjectLimit, BoundToItsInterfaceOrNothingIsSent)
     struct Case {
         const char* interfaceName;
         bool completed;
+        const char* reason;  // the system's, after the address, when the device could not be tied
     };
-    for (const Case& c : {Case{"lo", true}, Case{"eth9", false}, Case{"", false}}) {
+    for (const Case& c : {Case{"lo", true, ""}, Case{"eth9", false, " (eth9: No such device)"}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.interfaceName);
         CannedHttpServer camera(kCameraOk);
         StdoutCapture capture;
@@ -346,7 +347,7 @@ TEST_F(CurlObjectLimit, BoundToItsInterfaceOrNothingIsSent)
         if (c.completed)
             continue;
         EXPECT_TRUE(transport->GaveNoAnswer());
-        EXPECT_EQ(transport->GetLastError(), "not on the camera network, nothing sent: " + camera.address());
+        EXPECT_EQ(transport->GetLastError(), "not on the camera network, nothing sent: " + camera.address() + c.reason);
         EXPECT_NE(trace.find(transport->GetLastError() + "\n"), std::string::npos) << trace;
     }
 }
@@ -367,4 +368,37 @@ TEST_F(CurlObjectRedirect, PasswordInTheTargetsPathIsMaskedInTheTransportsOwnEnc
     EXPECT_NE(trace.find("redirect to http://" + camera.address() + "/p/********/x\n"), std::string::npos) << trace;
     for (const char* clear : {"a/b", "b%20c", "b c"})
         EXPECT_EQ(trace.find(clear), std::string::npos) << clear << " in " << trace;
+}
+
+// A password holding a raw "#" and "?" echoed in a redirect's path: the trace masks the target
+// before it leaves out the query, so no piece of the password shows, whichever password it is
+// and whether the redirect is followed or refused.
+TEST_F(CurlObjectRedirect, PasswordWithHashAndQuestionMarkInTheTargetIsMaskedWhole)
+{
+    const std::string password = "Kx#Qz?Vw";
+    struct Case {
+        const char* name;
+        bool newPassword;  // the request's new password rather than its login's
+        bool sameCamera;
+    };
+    for (const Case& c : {Case{"login's, followed", false, true}, Case{"new, followed", true, true},
+                          Case{"new, off the camera", true, false}}) {
+        SCOPED_TRACE(c.name);
+        CannedHttpServer elsewhere(kCameraOk);
+        const std::string host = c.sameCamera ? std::string(CannedHttpServer::kSelf) : elsewhere.address();
+        CannedHttpServer camera({redirectTo("http://" + host + "/p/" + password + "/x"), kCameraOk});
+        StdoutCapture capture;
+        auto transport = c.newPassword ? std::make_unique<CurlObject>(camera.address() + "/set?Password=", "admin",
+                                                                      "Cur-1", password)
+                                       : std::make_unique<CurlObject>(camera.address() + "/x", "admin", password);
+        const bool completed = transport->Get();
+        const std::string trace = capture.finish();
+        EXPECT_EQ(completed, c.sameCamera) << transport->GetLastError();
+        const std::string shown = "http://" + (c.sameCamera ? camera.address() : elsewhere.address()) + "/p/********/x";
+        const std::string line = (c.sameCamera ? "redirect to " : "redirect off the camera, not followed: ") + shown;
+        EXPECT_NE(trace.find(line + "\n"), std::string::npos) << trace;
+        for (const char* piece : {"Kx", "Qz", "Vw"})
+            EXPECT_EQ(trace.find(piece), std::string::npos) << piece << " in " << trace;
+        EXPECT_EQ(elsewhere.connections(), 0u);
+    }
 }

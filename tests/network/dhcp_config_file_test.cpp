@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include <glibmm/main.h>
+
 #include "dhcp_file_text.h"
 #include "dhcpd_check.h"
 #include "file_owner.h"
@@ -524,6 +526,47 @@ TEST_P(CheckedWriteTest, OldFileReplacedOnlyWhenTheCheckerAccepts)
 
 INSTANTIATE_TEST_SUITE_P(Checker, CheckedWriteTest, ::testing::ValuesIn(kCheckedWrites),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A checker that never ends: the main loop runs on meanwhile (the window draws), and at the
+// limit the checker is ended with its process group; the old file stays, nothing is kept beside
+// it, and the installer is told that the check did not end.
+TEST_F(ReplaceFileTest, CheckerThatHangsIsEndedAtTheLimitAndTheOldFileStays)
+{
+    const std::string checker = folder + "/check";
+    const std::string pidFile = folder + "/check.pid";
+    std::ofstream(checker) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nsleep 600\n";
+    chmod(checker.c_str(), 0755);
+    std::ofstream(file) << "old\n";
+    int ticks = 0;
+    sigc::connection ticking = Glib::signal_timeout().connect(
+        [&ticks] {
+            ++ticks;
+            return true;
+        },
+        50);
+
+    StdoutCapture out;
+    std::string reason;
+    EXPECT_EQ(replaceDhcpConfig(file, "new\n", checker, &reason, std::chrono::seconds(1)), DhcpFileWrite::Unchecked);
+    ticking.disconnect();
+    EXPECT_EQ(reason, "the DHCP server's check did not end within 1 second");
+    EXPECT_EQ(read(), "old\n");
+    EXPECT_GE(ticks, 10) << "the main loop stood still during the check";
+    EXPECT_TRUE(out.contains("Failed to write " + file + ": check by " + checker + " still running after 1 s"))
+        << out.text();
+    EXPECT_EQ(out.text().find("refused by"), std::string::npos) << out.text();
+    // The checker itself is gone (or only waits to be reaped), not left sleeping.
+    const std::string pid = read(pidFile);
+    ASSERT_FALSE(pid.empty());
+    std::ifstream stat("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+        EXPECT_EQ(line.substr(line.rfind(')') + 2, 1), "Z") << line;
+    }
+    std::vector<std::string> left = entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"check", "check.pid", "dhcpd.conf"})) << "temporary file left";
+}
 
 // The real dhcpd on the file as the page writes it: a pool outside the declared subnet, and the
 // server's own reason for the installer.

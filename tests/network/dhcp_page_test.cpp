@@ -403,6 +403,44 @@ TEST_F(DhcpPageTest, SymlinkedFileKeepsItsLinkAndTheTargetTakesTheNewText)
     EXPECT_EQ(label_startiperror->get_text(), "");
 }
 
+// A checker that hangs freezes nothing: the window goes on drawing while it runs, and at its
+// limit it is ended, the old file stays and the page says why the settings were not saved.
+TEST_F(DhcpPageTest, CheckerThatHangsFreezesNothingAndIsEndedAtItsLimit)
+{
+    writeFile(kDhcpdConf, kOldText);
+    fillWorkedExample();
+    const ScriptOver checker("/usr/sbin/dhcpd", "sleep 600");
+    window_main->show();
+    ASSERT_TRUE(run_until([] { return window_main->get_mapped(); }));
+    int draws = 0;
+    sigc::connection drawn = window_main->signal_draw().connect(
+        [&draws](const Cairo::RefPtr<Cairo::Context>&) {
+            ++draws;
+            return false;
+        },
+        false);
+    sigc::connection redrawing = Glib::signal_timeout().connect(
+        [] {
+            window_main->queue_draw();
+            return true;
+        },
+        100);
+
+    StdoutCapture out;
+    EXPECT_EQ(apply_dhcp(camera), DhcpApplied::NotWritten);
+    redrawing.disconnect();
+    drawn.disconnect();
+    // About a hundred in the ten seconds; a check that blocked the main loop gives none.
+    EXPECT_GE(draws, 10) << "the window stood still during the check";
+    EXPECT_EQ(readFile(kDhcpdConf), kOldText);
+    EXPECT_EQ(label_startiperror->get_text(),
+              std::string(kNotSaved) + ": the DHCP server's check did not end within 10 seconds");
+    EXPECT_TRUE(out.contains("Failed to write /etc/dhcp/dhcpd.conf: check by /usr/sbin/dhcpd still running after 10 s"))
+        << out.text();
+    EXPECT_EQ(std::system("test $(ls -A /etc/dhcp | wc -l) -eq 1"), 0) << "temporary file or copy left";
+    window_main->hide();
+}
+
 struct KilledCheckerCase {
     const char* name;
     const char* checker;  // the stand-in's body, run as "dhcpd -t -cf FILE"

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/gui_fixture.h"
+#include "camera/canned_http_server.h"
 #include "app/process_objects.h"
 #include "language/language_choice.h"
 #include "network/NetworkConfig.h"
+#include "network/camera_network.h"
 #include "record/save_record.h"
 #include "support/folder_entries.h"
 #include "support/pdf_text.h"
@@ -200,4 +202,47 @@ TEST_F(SaveRecordTest, TheCsvIsTheSameBytesInEveryLanguageAndTheReportDatesByIts
     }
     show_language("en");
     EXPECT_NE(english.find("1,6,LAB-IPC-2100,Need Password,not set,DHCP,"), std::string::npos) << english;
+}
+
+// eth1 changed since start-up: the record names the camera network as the kernel has it now,
+// the network its rows are judged by, never the one found at start-up. In a network namespace of
+// the test's own, whose loopback stands for a camera interface re-addressed to 127.0.0.254/8 and
+// where no eth1 is left.
+TEST_F(SaveRecordTest, TheCameraNetworkAsItIsNowAndTheRowsJudgedByIt)
+{
+    struct Case {
+        const char* name;
+        CameraNetwork before;    // what the wizard knew of the camera interface
+        const char* shown;       // the report's line for it
+    };
+    const Case cases[] = {
+        {"re-addressed", {"lo", "192.168.1.1", "255.255.255.0"}, "lo: 127.0.0.254, netmask 255.0.0.0, MAC 02:aa:00:00:00:01"},
+        {"without its address", {"eth1", "192.168.1.1", "255.255.255.0"}, "eth1: no IPv4 address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateLoopback loopback;
+        ASSERT_TRUE(loopback.ready()) << "needs root";
+        useCameraNetwork(c.before);
+        for (Gtk::TreeModel::Row row : m_camRefTreeModel->children())
+            row[m_CameraColumns.status] = "Need Password";
+        const std::string into = folder + "/" + c.name;
+        ASSERT_EQ(mkdir(into.c_str(), 0755), 0);
+        save_record_to(into, nc, label_record);
+        std::string csv, pdf;
+        for (const std::string& name : namesIn(into)) {
+            std::ifstream file(into + "/" + name, std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 ? csv : pdf) = text.str();
+        }
+        const std::string report = pdfText(pdf);
+        EXPECT_NE(report.find(c.shown), std::string::npos) << report;
+        EXPECT_EQ(report.find("192.168.1.1,"), std::string::npos) << "the start-up address: " << report;
+        // The rows, judged by that network: none of them is on it.
+        std::size_t otherNetwork = 0;
+        for (auto at = csv.find(",Other Network,"); at != std::string::npos; at = csv.find(",Other Network,", at + 1))
+            ++otherNetwork;
+        EXPECT_EQ(otherNetwork, 3u) << csv;
+    }
 }

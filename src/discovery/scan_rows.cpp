@@ -1,3 +1,4 @@
+// A reply's text made valid UTF-8 before it reaches the list.
 #include "discovery/scan_rows.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// The table of languages, the one the locale variables name, and the one the installer chose.
 #include "language/language.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The placeholders {1}, {2}… of a text filled by number.
 #include "utils/i18n.h"
 
 std::string fillPlaceholders(const std::string& pattern, const std::string* arguments, std::size_t count)

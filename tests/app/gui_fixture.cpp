@@ -1,3 +1,4 @@
+// The window tests' fixture, the main loop's waits, and presses given through the display server.
 #include "app/gui_fixture.h"
 
 #include "app/process_objects.h"

@@ -1,4 +1,4 @@
-// The window tests' fixture, the main loop's waits, and presses given through the display server.
+// The window tests' fixture, main loop waits, clicks through the display server, hand-made events.
 #include "app/gui_fixture.h"
 
 #include "app/process_objects.h"

@@ -1,5 +1,6 @@
-// The reference for the start-up figures: an empty gtkmm-3 window of the splash's size that
-// stays until it is ended, so that its first frame and its peak memory can be taken like the wizard's.
+// The reference for the start-up figures: an empty gtkmm-3 window of the splash's size.
+// It stays until it is ended, so that its first frame and its peak memory can be taken like the
+// wizard's.
 #include <gtkmm.h>
 
 int main(int argc, char* argv[])

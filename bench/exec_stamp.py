@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Writes this process's id and the monotonic clock to a file, then becomes the given program,
-so that start-up counts from the program's exec rather than from the lab's wrapping around it."""
+"""Writes this process's id and the monotonic clock to a file, then becomes the given program.
+
+So start-up counts from the program's exec rather than from the lab's wrapping around it."""
 import os
 import sys
 import time

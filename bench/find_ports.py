@@ -1,8 +1,10 @@
-"""Find Ports' time in the lab: the wizard on the camera page with the list filled, Find Ports and
-Yes, then the trace's lines as they arrive: the sixteen single-port requests and the one that
-switches every port on again (the search), the usual Rescan (the restart's wait before it) and
-the Rescan's end. Against the search's own floor: a settling pause per port, and the whole
-round's listening for every port that has a camera (that camera never answers it)."""
+"""Find Ports' time in the lab, against the search's own floor.
+
+The wizard is on the camera page with the list filled; Find Ports and Yes, then the trace's
+lines as they arrive: the sixteen single-port requests and the one that switches every port on
+again (the search), the usual Rescan (the restart's wait before it) and the Rescan's end. The
+search's own floor: a settling pause per port, and the whole round's listening for every port
+that has a camera (that camera never answers it)."""
 import argparse
 import json
 import os

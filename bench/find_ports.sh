@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Find Ports' time for 4 and 16 cameras (see BENCHMARKS.md), as root: the wizard built as for
-# bench/run.sh, on a virtual display with the accessibility bus, each size in a lab of its own.
+# Find Ports' time for 4 and 16 cameras (see BENCHMARKS.md), as root.
+# The wizard is built as for bench/run.sh, on a virtual display with the accessibility bus, each
+# size in a lab of its own.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"

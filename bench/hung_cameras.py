@@ -1,6 +1,8 @@
-"""Cameras that accept the connection and never answer: the main loop's longest stall during a
-scan, a selection of every row and Connect on them, and the scan's time against its floor with
-0, 4 and all of the cameras never answering. One wizard, one lab, one run.
+"""Cameras that accept the connection and never answer: the main loop's stalls and the scan's time.
+
+The main loop's longest stall during a scan, a selection of every row and Connect on them, and
+the scan's time against its floor with 0, 4 and all of the cameras never answering. One wizard,
+one lab, one run.
 
 The floor with the cameras asked side by side is the scan's fixed waits (the 1 s pause after the
 broadcast and the 4 s of quiet that end it) plus the slowest camera's own requests: curl's time

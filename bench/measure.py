@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""The benchmark inside a lab session: start-up of the wizard against a bare gtkmm window, then
-the wizard's scan against its floor; prints the medians and their ratios. Times never fail it."""
+"""The benchmark inside a lab session: the wizard's start-up and its scan, each against its floor.
+
+Start-up of the wizard against a bare gtkmm window, then the wizard's scan against its floor;
+prints the medians and their ratios. Times never fail it."""
 import argparse
 import datetime
 import json

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The hung cameras' part of the benchmark inside a lab session (see hung_cameras.py): prints one
-line per phase and then the table. Times never fail it."""
+"""The hung cameras' part of the benchmark inside a lab session (see hung_cameras.py).
+
+It prints one line per phase and then the table. Times never fail it."""
 import argparse
 import datetime
 import json

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Lost datagrams (see BENCHMARKS.md), inside a lab session whose cameras lose each discovery
-datagram, request heard or reply sent, with the probability set through `lab camera NAME set
-discovery_loss=P loss_seed=S`. Counts, not times, are what matter here; times never fail it.
+"""Lost datagrams (see BENCHMARKS.md), inside a lab session whose cameras lose some of them.
+
+The cameras lose each discovery datagram, request heard or reply sent, with the probability set
+through `lab camera NAME set discovery_loss=P loss_seed=S`. Counts, not times, are what matter
+here; times never fail it.
 
   --part scan         the lab of bench/cameras16.json: per loss, Rescans counting the cameras each
                       one lists (`cameras=`) and timing it (netinfo: to cameras=); with

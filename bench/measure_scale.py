@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The scan at scale (see scan_scale.py): for each size a lab of its own, the scans against their
-floor; prints one line per scan and then the table of medians. Times never fail it.
+"""The scan at scale (see scan_scale.py), each size in a lab of its own, against its floor.
+
+It prints one line per scan and then the table of medians. Times never fail it.
 
 Run on the host, it takes a lab session per size and runs itself inside it with --inside."""
 import argparse

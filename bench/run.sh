@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmark (see BENCHMARKS.md), as root: builds the wizard (Release) and the bare reference
-# window into build-bench/, starts a virtual display with a session bus and the accessibility
-# bus, and measures in camera labs. What to measure, any of (default: all five, in this order):
+# The benchmark (see BENCHMARKS.md), run as root: the wizard measured in camera labs.
+# It builds the wizard (Release) and the bare reference window into build-bench/, starts a
+# virtual display with a session bus and the accessibility bus, and measures in camera labs. What
+# to measure, any of (default: all five, in this order):
 #   startup-scan      start-up against a bare window, and the scan of 16 against its floor
 #   hung-cameras      the main loop's stalls with cameras that never answer, and the scan of 16
 #                     with 0, 4 and 16 of them against its floor

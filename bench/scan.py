@@ -1,5 +1,7 @@
-"""The scan: the wizard's own Rescan, timed by its trace lines as they arrive on the pipe, against
-its floor: the discovery's fixed waits plus the same HTTP requests to the same cameras made by curl."""
+"""The scan: the wizard's own Rescan, timed by its trace lines, against its floor.
+
+The trace lines are timed as they arrive on the pipe; the floor is the discovery's fixed waits
+plus the same HTTP requests to the same cameras made by curl."""
 import os
 import signal
 import subprocess

@@ -1,6 +1,8 @@
-"""The scan at scale: a lab of N cameras (16, 64, 256) on a /23 camera network, each at a static
-address of its own, and the wizard's Rescan against its floor. The first sixteen hang on the PoE
-ports; the others on plain ports of the camera bridge, always powered.
+"""The scan at scale: the wizard's Rescan of 16, 64 or 256 cameras against its floor.
+
+A lab of N cameras (16, 64, 256) on a /23 camera network, each at a static address of its own,
+and the wizard's Rescan against its floor. The first sixteen hang on the PoE ports; the others on
+plain ports of the camera bridge, always powered.
 
 The floor is the one of cameras asked side by side: the scan's fixed waits (the 1 s pause after
 the broadcast and the 4 s of quiet that end it) plus the slowest camera's own requests, curl's time

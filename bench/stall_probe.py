@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Asks the wizard's main window for its extents over the accessibility bus every 50 ms and
-writes one line per call: the monotonic time it was sent, the time it came back, and 1 when the
-window answered or 0 when the call failed. The toolkit answers such calls from its main loop, so
-a blocked main loop shows as slow or failed calls. Runs until it is ended (SIGTERM).
+"""Asks the wizard's main window for its extents over the accessibility bus every 50 ms.
+
+It writes one line per call: the monotonic time it was sent, the time it came back, and 1 when
+the window answered or 0 when the call failed. The toolkit answers such calls from its main
+loop, so a blocked main loop shows as slow or failed calls. Runs until it is ended (SIGTERM).
 
   stall_probe.py OUTPUT_FILE [APPLICATION_NAME] [WINDOW_TITLE]
 """

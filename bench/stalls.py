@@ -1,9 +1,11 @@
-"""The main loop's stalls seen from outside: bench/stall_probe.py runs beside the wizard and asks
-its window for its extents every 50 ms; this reads its calls back and finds the longest stall in
-a stretch of time. A stall runs from the sending of the first call that did not come back at once
-(slow, or failed: libatspi gives up after about 0.8 s) to the next answered call's return; when
-every call answers, the longest stall is the slowest round trip. The probe's period bounds the
-resolution: a stall may start up to 50 ms before the first call that meets it."""
+"""The main loop's stalls seen from outside: the longest stall in a stretch of time.
+
+bench/stall_probe.py runs beside the wizard and asks its window for its extents every 50 ms;
+this reads its calls back and finds the longest stall in a stretch of time. A stall runs from the
+sending of the first call that did not come back at once (slow, or failed: libatspi gives up
+after about 0.8 s) to the next answered call's return; when every call answers, the longest
+stall is the slowest round trip. The probe's period bounds the resolution: a stall may start up
+to 50 ms before the first call that meets it."""
 import os
 import signal
 import subprocess

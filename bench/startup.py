@@ -1,5 +1,7 @@
-"""One start-up of a program in the lab: the time from its exec to the first frame of its first
-1024x600 window, and its peak resident memory a few seconds after the exec."""
+"""One start-up of a program in the lab: its time to a first frame, and its peak memory.
+
+The time runs from its exec to the first frame of its first 1024x600 window; its peak resident
+memory is taken a few seconds after the exec."""
 import os
 import select
 import signal

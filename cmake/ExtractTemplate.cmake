@@ -1,4 +1,4 @@
-# Extracts the translation template from the sources as they are now:
+# Extracts the translation template from the sources as they are now.
 #   cmake -DSOURCE_DIR=<project> -DOUTPUT=<file.pot> -P ExtractTemplate.cmake
 # The C++ sources with the keywords of src/utils/i18n.h, the interface definition by xgettext's
 # own GtkBuilder rules, the desktop entries and the metainfo by its desktop and AppStream rules.

@@ -1,7 +1,7 @@
-# The recorder's Debian package: the wizard with its menu entry, its start with the session
-# until the installation is completed, icon, AppStream metadata, manual page and Debian
-# documents. `cpack` in the build folder writes velnor-config-tool_VERSION_ARCH.deb;
-# `cmake --install` installs the same files.
+# The recorder's Debian package, built with CPack.
+# The wizard with its menu entry, its start with the session until the installation is
+# completed, icon, AppStream metadata, manual page and Debian documents. `cpack` in the build
+# folder writes velnor-config-tool_VERSION_ARCH.deb; `cmake --install` installs the same files.
 
 set(VELNOR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(VELNOR_APP_ID com.velnor.ConfigurationTool)

@@ -1,5 +1,5 @@
-# The wizard's translations (gettext, text domain velnor-config-tool). po/ holds the template
-# made from the sources and one catalogue per language of po/LINGUAS:
+# The wizard's translations (gettext, text domain velnor-config-tool).
+# po/ holds the template made from the sources and one catalogue per language of po/LINGUAS:
 #   - `cmake --build BUILD --target pot` extracts BUILD/po/velnor-config-tool.pot;
 #   - `cmake --build BUILD --target update-po` brings po/velnor-config-tool.pot and each
 #     po/LL.po up to date with the sources (after texts change);

@@ -1,6 +1,6 @@
-# Brings po/ up to date with the sources: the freshly extracted template replaces the committed
-# one when a text differs (its creation date alone is no change), and each catalogue of LINGUAS
-# is merged with it.
+# Brings po/ up to date with the sources.
+# The freshly extracted template replaces the committed one when a text differs (its creation
+# date alone is no change), and each catalogue of LINGUAS is merged with it.
 #   cmake -DTEMPLATE=<fresh.pot> -DPO_DIR=<project>/po -P UpdateCatalogues.cmake
 find_program(MSGMERGE msgmerge REQUIRED)
 set(committed ${PO_DIR}/velnor-config-tool.pot)

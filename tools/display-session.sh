@@ -1,5 +1,6 @@
-# Sourced by the test command and the benchmark: a virtual display, a private session bus and
-# the accessibility bus for the toolkit programs they run, all ended when the caller exits.
+# A virtual display, a private session bus and the accessibility bus for toolkit programs.
+# Sourced by the test command and the benchmark for the toolkit programs they run, all ended when
+# the caller exits.
 # Usage: start_display_session FIRST_DISPLAY_NUMBER [SCREEN]. Sets DISPLAY, DBUS_SESSION_BUS_ADDRESS
 # and display_session (the folder holding the servers' logs and the bus socket). SCREEN is the
 # screen's WIDTHxHEIGHTxDEPTH, 1280x800x24 unless given.

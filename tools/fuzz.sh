@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the program's parsers with libFuzzer. Builds the fuzz targets with clang in a folder of
-# their own (or reuses it), runs each target for SECONDS from its corpus, then merges into
-# tests/fuzz/corpus/TARGET only the inputs that reach code the corpus did not, so it stays small.
+# Fuzzes the program's parsers with libFuzzer.
+# It builds the fuzz targets with clang in a folder of their own (or reuses it), runs each target
+# for SECONDS from its corpus, then merges into tests/fuzz/corpus/TARGET only the inputs that
+# reach code the corpus did not, so it stays small.
 # A crash input is left in the build folder's fuzz-artifacts/TARGET/: once the fault is mended,
 # keep it in tests/fuzz/regressions/TARGET/, which the target's ctest entry runs too.
 # Usage: tools/fuzz.sh [TARGET|all] [SECONDS]   (all targets, 60 seconds each, by default)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every suite (unit, in-process window tests,
-# the executable, the camera lab) with ctest under a virtual display, a private session bus
-# and the accessibility bus; then runs the whole suite again in a build with clang's address
-# and undefined-behaviour sanitizers, which is built while the first run goes on. Fails when
-# either run fails. At the end it prints how long each phase took and the slowest tests.
+# Installs what the tests need, builds, and runs every suite twice, the second time sanitized.
+# The suites (unit, in-process window tests, the executable, the camera lab) run with ctest under
+# a virtual display, a private session bus and the accessibility bus; then the whole suite runs
+# again in a build with clang's address and undefined-behaviour sanitizers, which is built while
+# the first run goes on. Fails when either run fails. At the end it prints how long each phase
+# took and the slowest tests.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Runs the wizard end to end in the camera lab (tests/lab): installs what is
-# needed, builds, brings up a lab with four cameras (factory-new, factory-default
-# credentials, a password of its own, a static address), and runs the program as
-# the recorder's, on $DISPLAY or on a virtual display watched through VNC. When the
-# wizard ends, everything started here is stopped and the lab taken down.
+# Runs the wizard end to end in the camera lab (tests/lab).
+# It installs what is needed, builds, brings up a lab with four cameras (factory-new,
+# factory-default credentials, a password of its own, a static address), and runs the program as
+# the recorder's, on $DISPLAY or on a virtual display watched through VNC. When the wizard ends,
+# everything started here is stopped and the lab taken down.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)

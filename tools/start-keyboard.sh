@@ -1,7 +1,8 @@
 #!/bin/bash
-# Starts the on-screen keyboard (Onboard) on the session bus, hidden: the first focus on a
-# password field shows it, so it does not cover the welcome page before. Its settings are kept
-# in a keyfile inside FOLDER, so the user's own Onboard settings stay as they are.
+# Starts the on-screen keyboard (Onboard) on the session bus, hidden.
+# The first focus on a password field shows it, so it does not cover the welcome page before.
+# Its settings are kept in a keyfile inside FOLDER, so the user's own Onboard settings stay as
+# they are.
 # Usage: start-keyboard.sh FOLDER (Onboard's log goes there too); prints Onboard's process id.
 set -euo pipefail
 folder=$1

@@ -1,3 +1,4 @@
+// Arriving at the camera page: the DHCP service's command, the PoE power cycle, the countdown.
 #include "app/camera_page_entry.h"
 
 #include "app/scan_progress.h"

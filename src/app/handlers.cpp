@@ -1,3 +1,4 @@
+// Every handler of the window connected to its widget's signal, in one place.
 #include "app/handlers.h"
 
 #include "app/keyboard.h"

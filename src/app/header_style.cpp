@@ -1,3 +1,4 @@
+// The header's dark ground, given to the screen as the application's own style.
 #include "app/header_style.h"
 
 #include <gtkmm.h>

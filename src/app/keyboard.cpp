@@ -1,3 +1,4 @@
+// The keyboard's show and hide requests over the session bus, sent one at a time in order.
 #include "app/keyboard.h"
 
 #include <deque>

@@ -1,3 +1,4 @@
+// Next, Back and Quit: the pages' order, the header's step marker, the apply and quit dialogs.
 #include "app/navigation.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The process-wide objects and flags, defined in the order they are constructed.
 #include "app/process_objects.h"
 
 // Definition order is construction order.

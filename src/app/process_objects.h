@@ -1,5 +1,6 @@
-// Objects that live for the whole process, constructed before main in the order defined in
-// process_objects.cpp and destroyed in reverse order at exit.
+// The objects that live for the whole process, and the flags of the current page and scan.
+// They are constructed before main in the order defined in process_objects.cpp and destroyed in
+// reverse order at exit.
 #pragma once
 
 #include <gtkmm.h>

@@ -1,3 +1,4 @@
+// The countdown to a scan: its dialog's timer, its Cancel, and the scan it starts at the end.
 #include "app/scan_progress.h"
 
 #include <iostream>

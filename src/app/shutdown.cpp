@@ -1,3 +1,4 @@
+// Ending the wizard on a signal or the display's loss, every PoE port switched on first.
 #include "app/shutdown.h"
 
 #include <glib-unix.h>

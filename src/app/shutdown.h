@@ -1,5 +1,5 @@
-// The ways the program ends besides the quit dialog: a signal, the display's loss, exit(). None
-// of them leaves a PoE port off.
+// The ways the program ends besides the quit dialog: a signal, the display's loss, exit().
+// None of them leaves a PoE port off.
 #pragma once
 
 // SIGTERM, SIGINT and SIGHUP end the program as the quit dialog's Yes does, through main's own

@@ -1,3 +1,4 @@
+// The widget registry's pointers filled from the interface definition, and the list's set-up.
 #include "app/widgets.h"
 
 #include <cstring>

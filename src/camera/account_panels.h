@@ -1,5 +1,5 @@
-// Which of the camera page's two account panels shows: the connect panel, or the password panel
-// in its first-password or change-password mode.
+// Which of the camera page's two account panels shows.
+// It is the connect panel, or the password panel in its first-password or change-password mode.
 #pragma once
 
 enum PanelMode {

@@ -1,3 +1,4 @@
+// The IP assignment entries' checks in order: the first refusal, and the pool's message.
 #include "camera/address_entries.h"
 
 #include <exception>

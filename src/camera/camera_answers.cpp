@@ -1,3 +1,4 @@
+// Reading a camera's login, address settings and password change from its answers.
 #include "camera/camera_answers.h"
 
 #include "camera/key_value.h"

@@ -1,5 +1,6 @@
-// What the wizard reads from a camera's answers: whether a login was accepted, its firmware,
-// its address settings, and whether a password change took.
+// What the wizard reads from a camera's answers.
+// Whether a login was accepted, its firmware, its address settings, and whether a password
+// change took.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The camera's request paths, each request prepared for the transport, and its answer.
 #include "camera/camera_requests.h"
 
 #include <iostream>

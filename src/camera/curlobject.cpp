@@ -1,3 +1,4 @@
+// The transport's options, its redirects followed by hand, and the answer collected within bounds.
 #include "camera/curlobject.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// The IP assignment dialog's handlers: opening it, the mode's switch, and Apply to the camera.
 #include "camera/ip_assign_dialog.h"
 
 #include <iostream>

@@ -1,5 +1,5 @@
-// The IP assignment dialog of the camera page: DHCP, or a static address with mask, gateway and
-// DNS server, for one connected camera.
+// The IP assignment dialog of the camera page, for one connected camera.
+// It sets DHCP, or a static address with mask, gateway and DNS server.
 #pragma once
 
 #include "network/NetworkConfig.h"

@@ -1,3 +1,4 @@
+// Splitting a camera's plain-text answer into its key=value words.
 #include "camera/key_value.h"
 
 #include "utils/address.h"

@@ -1,3 +1,4 @@
+// The password panel's action over the selected cameras, and what each row shows after it.
 #include "camera/password_panel.h"
 
 #include <iostream>

@@ -1,5 +1,5 @@
-// The register panel's one action: the first password of a factory-new camera, or a new
-// password for a connected one, decided per camera by asking the camera itself.
+// The register panel's one action, decided per camera by asking the camera itself.
+// It is the first password of a factory-new camera, or a new password for a connected one.
 #pragma once
 
 #include <gdk/gdk.h>

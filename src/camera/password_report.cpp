@@ -1,3 +1,4 @@
+// Each camera's outcome read from its answers, and the summary message in the given language.
 #include "camera/password_report.h"
 
 #include <algorithm>

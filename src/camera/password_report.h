@@ -1,5 +1,5 @@
-// What became of a new password on each selected camera, and the one message that tells them
-// all: how many took it, and which did not, each with its reason.
+// What became of a new password on each selected camera, and the one message that tells them all.
+// The message says how many took it, and which did not, each with its reason.
 #pragma once
 
 #include <optional>

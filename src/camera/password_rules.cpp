@@ -1,3 +1,4 @@
+// The check of a new password and its confirmation.
 #include "camera/password_rules.h"
 
 NewPasswordCheck checkNewPassword(const std::string& password, const std::string& confirmation)

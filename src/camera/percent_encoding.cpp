@@ -1,3 +1,4 @@
+// Percent-encoding of a query value, and of the spaces and other bytes a URL may not hold.
 #include "camera/percent_encoding.h"
 
 namespace {

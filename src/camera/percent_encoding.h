@@ -1,5 +1,5 @@
-// The percent-encoding of a query value, shared by the requests that carry one and by the masking
-// that must recognise it in traces.
+// The percent-encoding of a query value.
+// The requests that carry one share it with the masking that must recognise it in traces.
 #pragma once
 
 #include <string>

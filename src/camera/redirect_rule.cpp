@@ -1,3 +1,4 @@
+// A redirect's target compared with the camera's own address, by their parsed parts.
 #include "camera/redirect_rule.h"
 
 #include <curl/curl.h>

@@ -1,5 +1,6 @@
-// Which redirects of a camera the transport follows: a camera may move a page on its own
-// address, but a redirect elsewhere would carry the request, and with it a password, off it.
+// Which redirects of a camera the transport follows.
+// A camera may move a page on its own address, but a redirect elsewhere would carry the request,
+// and with it a password, off it.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The batch's engine on libcurl's multi interface, watched by the main loop, one trace per camera.
 #include "camera/request_batch.h"
 
 #include <curl/curl.h>

@@ -1,5 +1,6 @@
-// Cameras asked side by side: each camera's requests go one after another, as they always did,
-// while every camera's run at once, driven by the main loop, so the window keeps drawing.
+// Cameras asked side by side, driven by the main loop, so the window keeps drawing.
+// Each camera's requests go one after another, as they always did, while every camera's run at
+// once.
 #pragma once
 
 #include <chrono>

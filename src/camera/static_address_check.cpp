@@ -1,3 +1,4 @@
+// Whether a static address falls inside the DHCP pool, worked out on the address's octets.
 #include "camera/static_address_check.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Every form a password may take in a trace, and each occurrence found and masked.
 #include "camera/trace_mask.h"
 
 #include <algorithm>

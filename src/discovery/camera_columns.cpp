@@ -1,3 +1,4 @@
+// The camera list's columns, added to the record in the list store's order.
 #include "discovery/camera_columns.h"
 
 CameraModelColumns::CameraModelColumns()

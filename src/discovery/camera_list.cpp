@@ -1,3 +1,4 @@
+// The camera list's scans: the broadcast, a row per reply, the probes of the listed cameras.
 #include "discovery/camera_list.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The controls below the list filled from the selected camera's settings, or emptied.
 #include "discovery/camera_selection.h"
 
 #include <algorithm>

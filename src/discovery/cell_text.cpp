@@ -1,3 +1,4 @@
+// The wizard's English words of a cell shown in the installer's language.
 #include "discovery/cell_text.h"
 
 #include <cstddef>

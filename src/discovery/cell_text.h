@@ -1,6 +1,6 @@
-// What a cell of the camera list, or of the printed record, shows. The list keeps the wizard's
-// English words (the code decides by them and the record writes them); the installer reads them
-// in his language.
+// What a cell of the camera list, or of the printed record, shows.
+// The list keeps the wizard's English words (the code decides by them and the record writes
+// them); the installer reads them in his language.
 #pragma once
 
 #include <string>

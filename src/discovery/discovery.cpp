@@ -1,3 +1,4 @@
+// The discovery socket bound to eth1, the repeated broadcast, and the replies read as they come.
 #include "discovery/discovery.h"
 
 #include <arpa/inet.h>

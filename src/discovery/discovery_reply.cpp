@@ -1,3 +1,4 @@
+// The reply's field offsets and the decoding of its texts, bounded by the datagram.
 #include "discovery/discovery_reply.h"
 
 namespace {

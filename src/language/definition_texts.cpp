@@ -1,3 +1,4 @@
+// The translatable properties found in an interface definition's text, by object and property.
 #include "language/definition_texts.h"
 
 #include <glibmm/markup.h>

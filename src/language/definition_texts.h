@@ -1,5 +1,5 @@
-// The translatable texts of an interface definition, each by its object and property, so that a
-// window built from it can be shown in another language without being built again.
+// The translatable texts of an interface definition, each by its object and property.
+// A window built from it can so be shown in another language without being built again.
 #pragma once
 
 #include <string>

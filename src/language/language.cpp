@@ -1,3 +1,4 @@
+// The table of languages, and the one the locale variables name.
 #include "language/language.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The welcome page's language list, and every text of the window shown again in the chosen one.
 #include "language/language_choice.h"
 
 #include <clocale>

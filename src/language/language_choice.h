@@ -1,5 +1,6 @@
-// The language choice on the welcome page: the wizard's every page in the chosen language from
-// then on, switched in place (the same widgets, handlers and state), and the record written in it.
+// The language choice on the welcome page, and the record written in the chosen language.
+// From then on the wizard's every page is in the chosen language, switched in place (the same
+// widgets, handlers and state).
 #pragma once
 
 #include <gtkmm.h>

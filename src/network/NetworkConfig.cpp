@@ -1,3 +1,4 @@
+// The interfaces' addresses, masks and MACs read from the kernel once at start-up.
 #include "network/NetworkConfig.h"
 
 #include <arpa/inet.h>

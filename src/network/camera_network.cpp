@@ -1,3 +1,4 @@
+// eth1's network read from the kernel, and where a camera's address lies against it.
 #include "network/camera_network.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,6 @@
-// The camera network behind eth1: the only network whose hosts the wizard sends camera requests
-// to, since they carry the factory login and the installer's new passwords.
+// The camera network behind eth1: the only network whose hosts the wizard sends camera requests to.
+// Only they may receive those requests, since they carry the factory login and the installer's
+// new passwords.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
-// The camera list's rows judged by the camera network as it is now: eth1 is read again before
-// every scan and every camera operation, and a row outside its network shows why.
+// The camera list's rows judged by the camera network as it is now.
+// eth1 is read again before every scan and every camera operation, and a row outside its network
+// shows why.
 #pragma once
 
 #include <gtkmm/treemodel.h>

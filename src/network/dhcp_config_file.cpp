@@ -1,3 +1,4 @@
+// The file's twelve lines, the reader of one line, and the checked replacement with its copies.
 #include "network/dhcp_config_file.h"
 
 #include <fcntl.h>

@@ -1,5 +1,6 @@
-// The DHCP server's configuration file: the twelve lines written from the network page, the
-// reader's rules for one line of an existing file, and replacing the file safely.
+// The DHCP server's configuration file.
+// The twelve lines written from the network page, the reader's rules for one line of an existing
+// file, and replacing the file safely.
 #pragma once
 
 #include <chrono>

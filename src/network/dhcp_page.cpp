@@ -1,3 +1,4 @@
+// The network page filled at start-up, its DHCP switch, its checks, and the file written from it.
 #include "network/dhcp_page.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// The DHCP service's commands run in turn, and the message when one failed or had to be ended.
 #include "network/dhcp_service.h"
 
 #include "utils/spawned_command.h"

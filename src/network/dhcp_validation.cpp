@@ -1,3 +1,4 @@
+// The network page's checks in order, each with its message.
 #include "network/dhcp_validation.h"
 
 #include <cstdint>

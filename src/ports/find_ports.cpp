@@ -1,3 +1,4 @@
+// The port search's rounds judged, the message for cameras without a port, and the port's texts.
 #include "ports/find_ports.h"
 
 #include <algorithm>

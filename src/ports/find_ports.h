@@ -1,5 +1,6 @@
-// Which camera hangs on which PoE port: the ports go off one at a time, and the camera that
-// stops answering the discovery request when a port goes off is the one on that port.
+// Which camera hangs on which PoE port, found by switching the ports off one at a time.
+// The camera that stops answering the discovery request when a port goes off is the one on
+// that port.
 #pragma once
 
 #include <map>

@@ -1,3 +1,4 @@
+// Find Ports' run: its question, each port off and the cameras asked, its progress and its ends.
 #include "ports/find_ports_run.h"
 
 #include <chrono>

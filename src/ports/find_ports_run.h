@@ -1,5 +1,5 @@
-// The camera page's "Find Ports": which camera hangs on which PoE port, found by switching the
-// ports off one at a time, and the list's "Port" column that shows it.
+// The camera page's "Find Ports", and the list's "Port" column that shows what it found.
+// It finds which camera hangs on which PoE port by switching the ports off one at a time.
 #pragma once
 
 #include <map>

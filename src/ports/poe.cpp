@@ -1,3 +1,4 @@
+// The driver's port request on /dev/poe, and every port switched on again at exit.
 #include "ports/poe.h"
 
 #include <fcntl.h>

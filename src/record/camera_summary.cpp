@@ -1,3 +1,4 @@
+// The summary's headline and one line per open camera, with the reason it is open.
 #include "record/camera_summary.h"
 
 #include "discovery/cell_text.h"

@@ -1,6 +1,6 @@
-// What the camera list says about the cameras' passwords when the installer leaves: which
-// camera has a login of the installer's, and which is still open. Judged from the rows alone;
-// no camera is asked.
+// What the camera list says about the cameras' passwords when the installer leaves.
+// It tells which camera has a login of the installer's, and which is still open. Judged from the
+// rows alone; no camera is asked.
 #pragma once
 
 #include <cstddef>

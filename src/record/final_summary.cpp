@@ -1,3 +1,4 @@
+// The final page's summary labels filled from the camera list's rows.
 #include "record/final_summary.h"
 
 #include "app/process_objects.h"

@@ -1,3 +1,4 @@
+// The record's file names and its CSV text, fields quoted and formulas defused.
 #include "record/installation_record.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The installation record: what the wizard learned about the recorder and its cameras, saved
-// as a spreadsheet file and a printable report. Passwords have no place in it.
+// The installation record: what the wizard learned about the recorder and its cameras.
+// It is saved as a spreadsheet file and a printable report. Passwords have no place in it.
 #pragma once
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The stamp's text, the date and time, written whole with the folders it needs.
 #include "record/installation_stamp.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
-// The record that the installation was completed: written when the installer confirms the
-// wizard's final page, so that the session's autostart no longer starts the wizard.
+// The record that the installation was completed.
+// It is written when the installer confirms the wizard's final page, so that the session's
+// autostart no longer starts the wizard.
 #pragma once
 
 #include <ctime>

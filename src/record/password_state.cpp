@@ -1,3 +1,4 @@
+// A row's password state, its word in the record, and the counts of each state.
 #include "record/password_state.h"
 
 #include "discovery/scan_rows.h"

@@ -1,5 +1,5 @@
-// What the camera list says of a camera's password: judged from its row's status and login
-// alone, no camera is asked.
+// What the camera list says of a camera's password.
+// It is judged from its row's status and login alone; no camera is asked.
 #pragma once
 
 #include <cstddef>

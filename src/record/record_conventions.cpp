@@ -1,3 +1,4 @@
+// Each language's date, time and number forms in a table, and English's for any other.
 #include "record/record_conventions.h"
 
 #include <cstdlib>

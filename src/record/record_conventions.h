@@ -1,5 +1,5 @@
-// How the installation record writes dates, times and numbers in each of the wizard's
-// languages. A table of its own: the recorder may have no locale generated but C.UTF-8.
+// How the installation record writes dates, times and numbers in each of the wizard's languages.
+// A table of its own: the recorder may have no locale generated but C.UTF-8.
 #pragma once
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The report's pages drawn with cairo and pango: the recorder's details, the table, the footers.
 #include "record/record_pdf.h"
 
 #include <cairo-pdf.h>

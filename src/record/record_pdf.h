@@ -1,6 +1,6 @@
-// The installation record as a printable report: A4 landscape pages with a title, the
-// recorder's interfaces and DHCP settings, and the camera table, every page numbered and with
-// the table's header row.
+// The installation record as a printable report.
+// A4 landscape pages with a title, the recorder's interfaces and DHCP settings, and the camera
+// table, every page numbered and with the table's header row.
 #pragma once
 
 #include <cstddef>

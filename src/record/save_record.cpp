@@ -1,3 +1,4 @@
+// The record gathered from the window and the cameras, its folder chooser, and its two files.
 #include "record/save_record.h"
 
 #include <giomm/volumemonitor.h>

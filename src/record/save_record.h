@@ -1,5 +1,6 @@
-// The "Save Record…" buttons of the camera and final pages: the installer picks a folder and
-// the installation record is written there as a CSV file and a PDF report.
+// The "Save Record…" buttons of the camera and final pages.
+// The installer picks a folder and the installation record is written there as a CSV file and
+// a PDF report.
 #pragma once
 
 #include <gtkmm.h>

@@ -1,3 +1,4 @@
+// Address and mask texts split, checked, and turned into numbers, networks and prefixes.
 #include "utils/address.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// A file written under a temporary name, synced and renamed, or removed again on failure.
 #include "utils/atomic_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// A shell command run to its end with its output, a new UUID, and the clock set to a fixed date.
 #include "utils/command.h"
 
 #include <sys/wait.h>

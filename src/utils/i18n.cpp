@@ -1,3 +1,4 @@
+// The placeholders {1}, {2}… of a text filled by number, and the language the wizard speaks now.
 #include "utils/i18n.h"
 
 std::string fillPlaceholders(const std::string& pattern, const std::string* arguments, std::size_t count)

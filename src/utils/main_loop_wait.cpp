@@ -1,3 +1,4 @@
+// A nested main loop run until it is finished or its limit passes.
 #include "utils/main_loop_wait.h"
 
 namespace Utils {

@@ -1,3 +1,4 @@
+// A command started in a process group of its own, its output traced, and ended at its limit.
 #include "utils/spawned_command.h"
 
 #include <signal.h>

@@ -1,5 +1,5 @@
-// Outside commands run beside the main loop: started at once, their end seen by a child watch,
-// so the window goes on drawing while they run.
+// Outside commands run beside the main loop, so the window goes on drawing while they run.
+// They are started at once and their end is seen by a child watch.
 #pragma once
 
 #include <chrono>

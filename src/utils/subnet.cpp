@@ -1,3 +1,4 @@
+// The classful calculations on octet vectors: class, network, increment, subnets and hosts.
 #include "utils/subnet.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
-// Classful IPv4 arithmetic on octet vectors (first octet first, normally four, as getOctetsIP
-// and getOctetsMask read them). No state; the tracing functions write to standard output.
-// Every function reads only the elements a vector has, so short vectors or octets outside
-// 0..255 give odd numbers, never a crash or an overflow.
+// Classful IPv4 arithmetic on octet vectors.
+// The octets come first octet first, normally four, as getOctetsIP and getOctetsMask read them.
+// No state; the tracing functions write to standard output. Every function reads only the
+// elements a vector has, so short vectors or octets outside 0..255 give odd numbers, never a
+// crash or an overflow.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A command run to its end through the shell, its status and output traced after a prefix.
 #include "utils/traced_command.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// Mending text to valid UTF-8, so that the toolkit neither refuses nor garbles it.
 #include "utils/utf8_text.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// The held input, the "Asking" dialog after half a second, and the selected cameras asked.
 #include "waits/camera_work.h"
 
 #include <gtk/gtk.h>

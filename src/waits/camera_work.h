@@ -1,6 +1,6 @@
-// The wait while cameras are asked: the window keeps drawing, the installer's input is held so
-// that no second camera operation can start, and after half a second a progress dialog says
-// how far it got, with a Cancel that ends every outstanding request at once.
+// The wait while cameras are asked, with the window drawing and the installer's input held.
+// The input is held so that no second camera operation can start, and after half a second a
+// progress dialog says how far it got, with a Cancel that ends every outstanding request at once.
 #pragma once
 
 #include <gdk/gdk.h>

@@ -1,3 +1,4 @@
+// The DHCP service's commands awaited, the dialog after half a second, and the red line on failure.
 #include "waits/dhcp_service_wait.h"
 
 #include <glibmm/main.h>

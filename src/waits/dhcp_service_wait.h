@@ -1,5 +1,5 @@
-// The DHCP service commands on the way to the camera page, awaited with the window drawing: the
-// installer's input is held, and after half a second a dialog says what runs.
+// The DHCP service commands on the way to the camera page, awaited with the window drawing.
+// The installer's input is held, and after half a second a dialog says what runs.
 #pragma once
 
 #include <gdk/gdk.h>

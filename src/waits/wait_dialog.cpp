@@ -1,3 +1,4 @@
+// A wait's dialog shown above the dialog whose run holds the grab, or above the main window.
 #include "waits/wait_dialog.h"
 
 #include <gtk/gtk.h>

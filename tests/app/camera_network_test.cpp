@@ -1,5 +1,6 @@
-// The camera network as a wall: a camera address that the site also holds is asked through eth1
-// only, and the camera interface is read again at every scan, however it was at start-up.
+// The camera network as a wall, against the lab's cameras and a site that overlaps them.
+// A camera address that the site also holds is asked through eth1 only, and the camera interface
+// is read again at every scan, however it was at start-up.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <linux/if_ether.h>

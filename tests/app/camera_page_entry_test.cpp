@@ -1,5 +1,5 @@
-// Arriving at the camera page: the DHCP file and service, the PoE power cycle and the scan, as
-// the lab's stand-ins, the real dhcpd and the cameras record them.
+// Arriving at the camera page: the DHCP file and service, the PoE power cycle and the scan.
+// Each is proven as the lab's stand-ins, the real dhcpd and the cameras record them.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 

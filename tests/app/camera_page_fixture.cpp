@@ -1,3 +1,4 @@
+// The camera page's fixture: arriving at the page in the lab, its rows, and the lab's logs.
 #include "app/camera_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// Window tests of the camera page, run inside the camera lab as the recorder's program: the
-// whole window with every handler connected as at start-up, against the lab's cameras.
+// Window tests of the camera page, run inside the camera lab as the recorder's program.
+// The whole window runs with every handler connected as at start-up, against the lab's cameras.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// A window manager's close request sent through the display server.
 // On its own: the display server's header defines names that clash with the toolkit's and the
 // test framework's.
 #include "app/close_request.h"

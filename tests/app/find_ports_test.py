@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Find Ports, driven through the accessibility tree with the wizard as the recorder's program in
-the camera lab, and judged by the lab: each row's Port is the port the lab put that camera on
-(numbered from 1), the PoE log shows each port switched off once in order and every port on at
-the end; a camera that stops answering discovery gets no port while the others keep theirs, and
-the camera page's message line names it; a PoE switch that refuses a port stops the run at once
-with a message and every port on again;
-Cancel, Escape or the close request in the middle leave every port on and the column as it was. The window answers
-accessibility requests throughout."""
+"""Find Ports, driven through the accessibility tree in the camera lab and judged by the lab.
+
+The wizard runs as the recorder's program in the camera lab. Each row's Port is the port the lab
+put that camera on (numbered from 1), the PoE log shows each port switched off once in order and
+every port on at the end; a camera that stops answering discovery gets no port while the others
+keep theirs, and the camera page's message line names it; a PoE switch that refuses a port stops
+the run at once with a message and every port on again; Cancel, Escape or the close request in
+the middle leave every port on and the column as it was. The window answers accessibility
+requests throughout."""
 import os
 import re
 import time

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The wizard in German, chosen on the welcome page, walked through every page, panel and dialog
-in the camera lab: nothing it shows over the accessibility bus is an English text of the template
-that German writes otherwise, or one that German lacks, as it stands or with its placeholders
-filled in, nor a stock button's English label."""
+"""The wizard in German, walked through every page, panel and dialog in the camera lab.
+
+German is chosen on the welcome page. Nothing the wizard shows over the accessibility bus is an
+English text of the template that German writes otherwise, or one that German lacks, as it
+stands or with its placeholders filled in, nor a stock button's English label."""
 import gettext
 import os
 import re

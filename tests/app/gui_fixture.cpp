@@ -1,3 +1,4 @@
+// The window tests' fixture, main loop waits, clicks through the display server, hand-made events.
 #include "app/gui_fixture.h"
 
 #include "app/process_objects.h"

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""The real wizard against cameras that misbehave in every way the lab's cameras can: no web
-server, answers slower than the transport's time-outs, a 16 MiB answer, discovery replies of the
-wrong size or twice over, broken model texts, an "OK" with a line end, a connection dropped mid
-answer, a camera that challenges forever and one that redirects every request to another
-address. The program must stay up, list each camera with the
-status its faults leave, keep its memory bounded and end every wait within the transport's
-limits; once the faults are gone, a Rescan lists every camera connected."""
+"""The real wizard against cameras that misbehave in every way the lab's cameras can.
+
+The faults: no web server, answers slower than the transport's time-outs, a 16 MiB answer,
+discovery replies of the wrong size or twice over, broken model texts, an "OK" with a line end, a
+connection dropped mid answer, a camera that challenges forever and one that redirects every
+request to another address. The program must stay up, list each camera with the status its
+faults leave, keep its memory bounded and end every wait within the transport's limits; once the
+faults are gone, a Rescan lists every camera connected."""
 import json
 import os
 import re

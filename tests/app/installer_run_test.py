@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The installer's whole run with eight cameras of mixed kinds, as an installer does it on the
-recorder's screen, and the world afterwards: the DHCP server's file and leases, the cameras' own
-accounts, addresses and DNS server, the service calls and every PoE port request."""
+"""The installer's whole run with eight cameras of mixed kinds, and the world afterwards.
+
+The run goes as an installer does it on the recorder's screen; afterwards the test reads the
+DHCP server's file and leases, the cameras' own accounts, addresses and DNS server, the service
+calls and every PoE port request."""
 import base64
 import csv
 import glob

@@ -1,5 +1,5 @@
-// The IP assignment dialog against the lab's cameras: what it refuses, and what a camera does
-// after Apply (its own address, mode, DNS server and lease).
+// The IP assignment dialog against the lab's cameras: what it refuses, and what Apply does.
+// After Apply the camera itself tells its own address, mode, DNS server and lease.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The installer's walk through the wizard, driven through the accessibility tree, with the
-wizard running as the recorder's program in the camera lab."""
+"""The installer's walk through the wizard, driven through the accessibility tree.
+
+The wizard runs as the recorder's program in the camera lab."""
 import datetime
 import os
 import subprocess

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The wizard command's on-screen keyboard starts hidden, and a password field's request shows it."""
+"""The wizard command's on-screen keyboard starts hidden; a password field's request shows it."""
 import os
 import shutil
 import signal

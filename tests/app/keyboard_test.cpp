@@ -1,5 +1,5 @@
-// The password fields and the on-screen keyboard: the real Onboard on the test's display and
-// session bus, observed through its own state over D-Bus.
+// The password fields and the on-screen keyboard, with the real Onboard.
+// Onboard runs on the test's display and session bus, observed through its own state over D-Bus.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
-// Next and Back across the wizard's pages, the header's step marker, the confirmation and quit
-// dialogs, with the dialogs answered by the test.
+// Next and Back across the wizard's pages, the header's step marker, and its dialogs.
+// The confirmation and quit dialogs are answered by the test.
 #include <unistd.h>
 
 #include <memory>

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Whatever ends the wizard in the middle of Find Ports, the PoE ports come back on: SIGTERM,
-SIGHUP and SIGINT end it through its own shutdown, and the loss of its display ends it too; each
-time the lab's PoE log ends with all sixteen ports switched on. Each run has a display of its
-own, which the last way kills; the window is pressed through that display as a finger would."""
+"""Whatever ends the wizard in the middle of Find Ports, the PoE ports come back on.
+
+SIGTERM, SIGHUP and SIGINT end it through its own shutdown, and the loss of its display ends it
+too; each time the lab's PoE log ends with all sixteen ports switched on. Each run has a display
+of its own, which the last way kills; the window is pressed through that display as a finger
+would."""
 import os
 import shutil
 import signal

@@ -1,3 +1,4 @@
+// The widget registry and the interface definition's first state of every page and panel.
 #include <unistd.h>
 
 #include <vector>

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""A camera that accepts connections and never answers, beside cameras that answer. The window
-answers the accessibility bus all through the scan, a selection and Connect; the silent camera's
-row ends "Not Connected" while the others are right. Cancel, Escape and the window's close
-request each end such a wait at once and leave no request running (the program's sockets, and
-the camera's request log, which logs only requests still there when it answers); a Rescan right
-after runs cleanly. Cancel is clicked and Escape typed through the display server, as a finger
-and a keyboard give them, also where the wait runs inside another dialog's run: the entry's
-countdown, Rescan's, and IP Assign's."""
+"""A camera that accepts connections and never answers, beside cameras that answer.
+
+The window answers the accessibility bus all through the scan, a selection and Connect; the
+silent camera's row ends "Not Connected" while the others are right. Cancel, Escape and the
+window's close request each end such a wait at once and leave no request running (the program's
+sockets, and the camera's request log, which logs only requests still there when it answers); a
+Rescan right after runs cleanly. Cancel is clicked and Escape typed through the display server,
+as a finger and a keyboard give them, also where the wait runs inside another dialog's run: the
+entry's countdown, Rescan's, and IP Assign's."""
 import os
 import time
 import unittest

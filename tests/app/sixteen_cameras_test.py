@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Sixteen factory-new cameras, one on every port, selected together: all take their first
-password at one click, connect at the next, and all take a changed password at a third; each
-camera's own state tells, and the cameras were asked side by side."""
+"""Sixteen factory-new cameras, one on every port, selected together.
+
+All take their first password at one click, connect at the next, and all take a changed
+password at a third; each camera's own state tells, and the cameras were asked side by side."""
 import time
 import unittest
 

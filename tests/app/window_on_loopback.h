@@ -1,5 +1,5 @@
-// The main window shown with the program's handlers connected, its cameras stood in for by test
-// servers on a loopback network of the test's own.
+// The main window shown with the program's handlers connected, its cameras on a loopback.
+// The cameras are stood in for by test servers on a loopback network of the test's own.
 #pragma once
 
 #include "app/gui_fixture.h"

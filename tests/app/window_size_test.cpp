@@ -1,5 +1,6 @@
-// The recorder's screen is 1024x600: the main window and every dialog must fit it whatever the
-// camera page shows, in every language of the wizard (the build's catalogues).
+// The main window and every dialog fit the recorder's 1024x600 screen.
+// They must fit it whatever the camera page shows, in every language of the wizard (the build's
+// catalogues).
 #include <algorithm>
 #include <cstdint>
 #include <fstream>

@@ -1,5 +1,7 @@
-"""Driving the wizard as an installer would: the program runs unchanged as the recorder's program
-in the camera lab, and the test works its window through the accessibility tree and the pointer."""
+"""Driving the wizard as an installer would, in the camera lab.
+
+The program runs unchanged as the recorder's program in the camera lab, and the test works its
+window through the accessibility tree and the pointer."""
 import os
 import struct
 import subprocess

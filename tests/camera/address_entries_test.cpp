@@ -1,3 +1,4 @@
+// The order in which the IP assignment dialog's entries are refused.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,5 +1,5 @@
-// A camera address that is not a dotted IPv4 address is never asked: a discovery reply's text
-// such as "x@host" would otherwise send the credentials to that host.
+// A camera address that is not a dotted IPv4 address is never asked.
+// A discovery reply's text such as "x@host" would otherwise send the credentials to that host.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,3 +1,4 @@
+// What the wizard reads from a camera's answers, and the new password's check.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,6 +1,7 @@
-// The transport and every camera request against the lab's simulated cameras: their real
-// digest server, their request logs and their state. The tests run in any order: a test that
-// changes a camera compares with what the camera has, not with what it had when the lab came up.
+// The transport and every camera request against the lab's simulated cameras.
+// The cameras have a real digest server, request logs and state. The tests run in any order: a
+// test that changes a camera compares with what the camera has, not with what it had when the
+// lab came up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

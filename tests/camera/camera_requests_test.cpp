@@ -1,3 +1,4 @@
+// Each camera request's URL, the status check, and passwords masked in every trace.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// A one-thread HTTP server on the loopback that answers each connection with canned bytes: for
-// answers no camera gives, such as a flood of headers, a body of an exact size or a redirect.
-// It counts the connections it took, so a test can show that nothing reached it.
+// A one-thread HTTP server on the loopback that answers each connection with canned bytes.
+// It is for answers no camera gives, such as a flood of headers, a body of an exact size or a
+// redirect. It counts the connections it took, so a test can show that nothing reached it.
 #pragma once
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The transport's limits: protocols, interface, proxy, redirects, answer size and masked traces.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

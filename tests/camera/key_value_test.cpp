@@ -1,3 +1,4 @@
+// Reading a camera's key=value answers word by word.
 #include <gtest/gtest.h>
 
 #include <string>

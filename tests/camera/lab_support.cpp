@@ -1,3 +1,4 @@
+// The lab's files, namespaces and waits for the device tests, and the passwords kept out of output.
 #include "lab_support.h"
 
 #include <arpa/inet.h>

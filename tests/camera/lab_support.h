@@ -1,5 +1,6 @@
-// What the device tests need of the camera lab: the simulated cameras' files, waiting for
-// their state, and the passwords that must never reach standard output.
+// What the device tests need of the camera lab.
+// The simulated cameras' files, waiting for their state, and the passwords that must never
+// reach standard output.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
-// What each camera made of a new password, judged from its answers, and the one message that
-// reports every selected camera.
+// What each camera made of a new password, and the one message that reports every camera.
+// Each outcome is judged from the camera's answers; the message covers every selected camera.
 #include <gtest/gtest.h>
 
 #include "camera/password_report.h"

@@ -1,3 +1,4 @@
+// Cameras asked side by side against loopback peers: order, traces, no answer and Cancel.
 #include <gtest/gtest.h>
 
 #include <dirent.h>

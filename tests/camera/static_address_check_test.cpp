@@ -1,3 +1,4 @@
+// Which static addresses the check refuses for each class of network, and what it traces.
 #include <gtest/gtest.h>
 
 #include <string>

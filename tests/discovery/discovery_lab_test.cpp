@@ -1,6 +1,6 @@
-// PoE control through the lab's driver stand-in, and discovery scans on the lab's camera
-// network: the request goes out as a real broadcast on eth1 and the simulated cameras answer
-// over the bridge, while the test adds crafted datagrams of its own to the same reply port.
+// PoE control through the lab's driver stand-in, and discovery scans on the lab's camera network.
+// The request goes out as a real broadcast on eth1 and the simulated cameras answer over the
+// bridge, while the test adds crafted datagrams of its own to the same reply port.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,3 +1,4 @@
+// Decoding a discovery reply: its fields, its size, and texts that lack their NUL.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The discovery's sockets, repeats, waits and replies on a private loopback of the test's own.
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>

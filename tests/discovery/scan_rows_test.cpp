@@ -1,3 +1,4 @@
+// What a scan keeps of the replies: repeated replies dropped and texts made valid UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>

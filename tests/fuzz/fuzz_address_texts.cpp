@@ -1,6 +1,7 @@
-// Address and mask texts through the Utils parsers. The input's first two lines are the texts; a
-// pair of them is what range and network checks compare. Only the exceptions the parsers
-// document are caught: anything else thrown ends the run as a finding.
+// Address and mask texts through the Utils parsers.
+// The input's first two lines are the texts; a pair of them is what range and network checks
+// compare. Only the exceptions the parsers document are caught: anything else thrown ends the
+// run as a finding.
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-// A camera's answer body through the key-value reader and what the wizard reads from it, and the
-// password masking of traces. The input's first line holds the passwords, split at tabs; the
-// whole input is the body.
+// A camera's answer body through its readers, and the password masking of traces.
+// The readers are the key-value reader and what the wizard reads from it. The input's first line
+// holds the passwords, split at tabs; the whole input is the body.
 #include <cstdint>
 #include <optional>
 #include <string>

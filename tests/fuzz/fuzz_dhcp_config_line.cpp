@@ -1,5 +1,6 @@
-// Every line of an existing dhcpd.conf through the reader: the page gets only lease times and
-// client counts that are finite and at least the page's floor, and only dotted addresses as DNS servers.
+// Every line of an existing dhcpd.conf through the reader.
+// The page gets only lease times and client counts that are finite and at least the page's
+// floor, and only dotted addresses as DNS servers.
 #include <cmath>
 #include <cstdint>
 #include <string>

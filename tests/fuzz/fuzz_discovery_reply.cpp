@@ -1,5 +1,6 @@
-// Any datagram into the discovery reply decoder: only a whole message decodes, and its texts stop
-// at their NUL or at the datagram's end, never past it (the sanitizer sees any read beyond).
+// Any datagram into the discovery reply decoder: only a whole message decodes.
+// Its texts stop at their NUL or at the datagram's end, never past it (the sanitizer sees any
+// read beyond).
 #include <algorithm>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-// The subnet calculator on octet vectors read from the input's texts (any count of octets, any
-// int), and the static address check on the same texts. Lines: recorder address, mask, static
-// address, pool start, pool end.
+// The subnet calculator, and the static address check, on texts read from the input.
+// The calculator gets octet vectors (any count of octets, any int), the check the same texts.
+// Lines: recorder address, mask, static address, pool start, pool end.
 #include <arpa/inet.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Sends the library's traces nowhere while a fuzz target runs.
 // The library traces its working to standard output; a fuzz target sends it nowhere, so that
 // millions of runs are not spent formatting text nobody reads.
 #pragma once

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One fuzz target, briefly, for ctest: every input of its corpus and crash regressions first, then
-# a bounded number of mutations. New inputs go to a scratch folder, so the committed corpus stays
-# as it is; a crash input is kept in the artifacts folder.
+# One fuzz target, briefly, for ctest.
+# Every input of its corpus and crash regressions first, then a bounded number of mutations. New
+# inputs go to a scratch folder, so the committed corpus stays as it is; a crash input is kept in
+# the artifacts folder.
 # Usage: run_fuzz_test.sh FUZZER CORPUS REGRESSIONS ARTIFACTS
 set -euo pipefail
 

@@ -1,5 +1,6 @@
-// The language choice on the welcome page: the system's language first, and a finger's choice
-// shows the window in that language at once, in place, leaving what code has set alone.
+// The language choice on the welcome page, the system's language first.
+// A finger's choice shows the window in that language at once, in place, leaving what code has
+// set alone.
 #include <atk/atk.h>
 #include <gtk/gtk-a11y.h>
 

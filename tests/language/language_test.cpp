@@ -1,5 +1,5 @@
-// Which language the wizard starts in, how it lists the languages, and which texts of the
-// interface definition it shows again in another language.
+// Which language the wizard starts in, and how it lists the languages.
+// Also which texts of the interface definition it shows again in another language.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,5 +1,5 @@
-// The window in the installer's language: the definition's texts, the code's, and the camera
-// list's cells, whose model keeps the English words the code decides by and the record writes.
+// The window in the installer's language: the definition's texts, the code's, and the list's cells.
+// The camera list's model keeps the English words the code decides by and the record writes.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 

@@ -1,3 +1,4 @@
+// Where a camera's address lies against the camera network, and the tooltips that tell why.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
-// The page's number of clients as the real dhcpd applies it: run as the recorder's program in a
-// lab of four DHCP cameras, the file is written and checked, the service restarted and the PoE
-// ports power-cycled as on the way to the camera page; the lease file and the cameras' own
+// The page's number of clients as the real dhcpd applies it, in a lab of four DHCP cameras.
+// Run as the recorder's program, the file is written and checked, the service restarted and the
+// PoE ports power-cycled as on the way to the camera page; the lease file and the cameras' own
 // addresses then tell how many cameras the server took.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The network page: filling it at start-up, writing the DHCP file from it, the switch and the
-// validation messages. Every test has a private, empty /etc/dhcp.
+// The network page's filling at start-up, the DHCP file written from it, and its switch.
+// Also the validation messages. Every test has a private, empty /etc/dhcp.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The camera page's message when a DHCP service command failed or had to be ended.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The real dhcpd's syntax check run on a file or on a text, its status and output the verdict.
 #include "dhcpd_check.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// A private, empty /etc/dhcp mounted for the test, and scripts laid over files while they live.
 #include "private_etc_dhcp.h"
 
 #include <gtest/gtest.h>

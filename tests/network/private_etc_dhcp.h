@@ -1,5 +1,6 @@
-// Gives the calling thread, and the commands it starts, an /etc/dhcp of its own: an empty tmpfs
-// in a private mount namespace, so tests never touch the host's DHCP server configuration.
+// Gives the calling thread, and the commands it starts, an /etc/dhcp of its own.
+// It is an empty tmpfs in a private mount namespace, so tests never touch the host's DHCP server
+// configuration.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
-// Replaces the DHCP server's file once, with the text on standard input, checked by the program
-// given: what the system-call test runs under strace, so that the trace holds nothing else.
+// Replaces the DHCP server's file once, with the text on standard input.
+// The text is checked by the program given: what the system-call test runs under strace, so that
+// the trace holds nothing else.
 // Usage: dhcp_file_replacer PATH CHECKER; exit status 0 when the file was written.
 #include <iostream>
 #include <iterator>

@@ -1,7 +1,8 @@
-// A crash at any step of replacing the DHCP server's file leaves the whole old file or the whole
-// new one at its path. Proven on the system calls themselves: the test runs one replacement of
-// a small program under strace and checks that the file's path changes only by one rename of a
-// complete, synced file, after the check saw that file and after the old text was kept whole.
+// A crash at any step of replacing the DHCP server's file leaves a whole file at its path.
+// The whole old file or the whole new one. Proven on the system calls themselves: the test runs
+// one replacement of a small program under strace and checks that the file's path changes only
+// by one rename of a complete, synced file, after the check saw that file and after the old text
+// was kept whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

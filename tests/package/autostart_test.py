@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The autostart script starts the wizard with the session only while the stamp of the completed
-installation is missing. It runs against a stand-in wizard on PATH, in a private mount namespace
-whose /var/lib is a tmpfs of its own: the host's /var/lib is never written.
+"""The autostart script starts the wizard with the session only until the installation is stamped.
+
+It starts it only while the stamp of the completed installation is missing. It runs against a
+stand-in wizard on PATH, in a private mount namespace whose /var/lib is a tmpfs of its own: the
+host's /var/lib is never written.
 
 Run by ctest as root with the source's script; the package test runs the installed one the same
 way (check_autostart)."""

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Builds the recorder's Debian package, validates it, installs it with apt-get on this machine,
-runs its autostart script and its postrm against the stamp of a completed installation (in a
-/var/lib of their own) and starts the installed wizard once on the test's X display.
+"""Builds the recorder's Debian package, validates it, installs it and starts it once.
+
+It is installed with apt-get on this machine; its autostart script and its postrm run against
+the stamp of a completed installation (in a /var/lib of their own), and the installed wizard
+starts once on the test's X display.
 
 Run by ctest from the build folder, as root. The package is purged again at the end unless it
 was installed before the test (then the freshly built one stays installed): an autostart entry

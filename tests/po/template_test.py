@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The committed translation template is the one the sources make now: extracted again into a
-temporary file and compared with po/velnor-config-tool.pot, its creation date aside. A failure
-names each text missing from the template (a text the installer can see that no translator is
-given) and each text it holds that the sources no longer have.
+"""The committed translation template is the one the sources make now.
+
+It is extracted again into a temporary file and compared with po/velnor-config-tool.pot, its
+creation date aside. A failure names each text missing from the template (a text the installer
+can see that no translator is given) and each text it holds that the sources no longer have.
 
 Run by ctest: template_test.py SOURCE_DIR
 """

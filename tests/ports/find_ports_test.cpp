@@ -1,3 +1,4 @@
+// Which camera is on which port judged from the rounds, and Find Ports' texts.
 #include <gtest/gtest.h>
 
 #include "ports/find_ports.h"

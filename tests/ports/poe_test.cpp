@@ -1,3 +1,4 @@
+// The PoE ports without their device: what asks nothing, and the failure traced once.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The installation record's file names, its CSV and its PDF, in every language of the wizard.
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -1,5 +1,5 @@
-// The record of the completed installation: its text, and its writing into a folder that may
-// not exist yet, in a folder of the test's own.
+// The record of the completed installation: its text, and its writing.
+// It is written into a folder that may not exist yet, in a folder of the test's own.
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,6 @@
-// The "Save Record…" buttons' work once a folder is chosen: both files, or a red message naming
-// the file and nothing left behind; the camera list stays as it was either way.
+// The "Save Record…" buttons' work once a folder is chosen.
+// It writes both files, or a red message naming the file and nothing left behind; the camera
+// list stays as it was either way.
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>

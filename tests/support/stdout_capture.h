@@ -1,6 +1,6 @@
-// Collects everything the process writes to standard output (iostreams and stdio alike)
-// while it lives, by pointing descriptor 1 at a temporary file. When it ends, the text is
-// passed on to the standard output it replaced, so an enclosing capture still sees it.
+// Collects everything the process writes to standard output while it lives.
+// Iostreams and stdio alike, by pointing descriptor 1 at a temporary file. When it ends, the text
+// is passed on to the standard output it replaced, so an enclosing capture still sees it.
 #pragma once
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-// A catalogue of the wizard's text domain compiled by a test into a folder of its own and bound
-// in place of the installed ones (a test may do that; the program may not). Gettext's language
-// is switched in-process, as the wizard's language choice does: the C.UTF-8 locale needs no
-// generated locale, and gettext honours LANGUAGE in any locale but plain C.
+// A catalogue of the wizard's text domain compiled by a test into a folder of its own.
+// It is bound in place of the installed ones (a test may do that; the program may not).
+// Gettext's language is switched in-process, as the wizard's language choice does: the C.UTF-8
+// locale needs no generated locale, and gettext honours LANGUAGE in any locale but plain C.
 #pragma once
 
 #include <libintl.h>

@@ -1,3 +1,4 @@
+// The address and mask texts' parsers, checks and classful derivations.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

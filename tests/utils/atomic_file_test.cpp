@@ -1,3 +1,4 @@
+// A file written whole or not at all, also on a full or read-only medium.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>

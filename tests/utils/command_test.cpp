@@ -1,3 +1,4 @@
+// Shell commands run to their end: output, exit status, the pipe's descriptor, and the UUID.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>

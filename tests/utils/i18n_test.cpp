@@ -1,3 +1,4 @@
+// Placeholders filled by number, and texts in the installer's language beside traces in English.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Waits that run the main loop: finished, at their limit, and one wait inside another.
 #include "utils/main_loop_wait.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Commands run beside the main loop: traced at their end, their output read, ended at the limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

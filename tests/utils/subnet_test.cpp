@@ -1,3 +1,4 @@
+// The classful calculator's functions, odd vectors included.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// A traced command's prefix, status and output, and a shell that cannot start.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,5 +1,6 @@
-// The wait while cameras are asked, on the real window: the input is held, and quick answers show
-// no dialog. Its ways out, pressed through the display server, are in wait_dialog_test.cpp.
+// The wait while cameras are asked, on the real window.
+// The input is held, and quick answers show no dialog. Its ways out, pressed through the display
+// server, are in wait_dialog_test.cpp.
 #include <gdk/gdk.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
-// The camera list while its cameras are asked, on the real window and through the display
-// server: nothing the installer does meanwhile, with whatever device, changes the list or starts
+// The camera list while its cameras are asked, on the real window and through the display server.
+// Nothing the installer does meanwhile, with whatever device, changes the list or starts
 // anything, and each answer reaches only the row of the camera it came from. A display of its
 // own: the real pointer presses here, and another window on top would take its press.
 #include <gdk/gdk.h>

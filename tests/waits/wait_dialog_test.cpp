@@ -1,8 +1,8 @@
-// The wait's dialog as a finger meets it, on a display of the recorder's size without a window
-// manager: every press and key goes through the display server (XTest), so a grab of another
-// dialog's run takes it where it would take the installer's. Cancel, Escape and the close
-// requests end the wait at once whichever dialog runs when it begins, and every dialog opens
-// inside the screen, centred on the window.
+// The wait's dialog as a finger meets it, on a display of the recorder's size.
+// The display has no window manager: every press and key goes through the display server
+// (XTest), so a grab of another dialog's run takes it where it would take the installer's.
+// Cancel, Escape and the close requests end the wait at once whichever dialog runs when it
+// begins, and every dialog opens inside the screen, centred on the window.
 #include <chrono>
 #include <functional>
 #include <memory>

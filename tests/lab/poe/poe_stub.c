@@ -1,6 +1,5 @@
-/*
- * Stand-in for the recorder's PoE switch driver, loaded into a program with
- * LD_PRELOAD by the lab only.
+/* Stand-in for the recorder's PoE switch driver, loaded into a program by the lab only.
+ * The lab loads it with LD_PRELOAD.
  *
  * The open of "/dev/poe" gets a real descriptor (a memfd) that this library
  * remembers; the port-control request on it is answered as the driver would,

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs inside the recorder's network namespace, in a private mount namespace made
-# for this one command (see `lab run`): puts the lab's stand-ins where the program
-# looks for the real things, then becomes the command.
+# Puts the lab's stand-ins where the program looks for the real things, then becomes the command.
+# It runs inside the recorder's network namespace, in a private mount namespace made for this
+# one command (see `lab run`).
 set -eu
 LAB_DIR=/run/velnor-lab
 

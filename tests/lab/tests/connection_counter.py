@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""A stranger in the recorder's network: listens on TCP PORT on every address and writes one
-line to FILE for each connection it accepts, closing it at once. The file is created once the
-socket listens, so an empty file means that nothing came."""
+"""A stranger in the recorder's network that counts the connections it is offered.
+
+It listens on TCP PORT on every address and writes one line to FILE for each connection it
+accepts, closing it at once. The file is created once the socket listens, so an empty file means
+that nothing came."""
 import socket
 import sys
 

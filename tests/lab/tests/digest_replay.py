@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""digest_replay.py ADDRESS PATH USER, the password on stdin: answers one digest
-challenge correctly, then sends the very same Authorization header again, as a
-replaying eavesdropper would. Prints the two statuses, e.g. "200 401"."""
+"""Replays a digest Authorization header, as a replaying eavesdropper would.
+
+  digest_replay.py ADDRESS PATH USER, the password on stdin
+
+It answers one digest challenge correctly, then sends the very same Authorization header again.
+Prints the two statuses, e.g. "200 401"."""
 import hashlib
 import http.client
 import re

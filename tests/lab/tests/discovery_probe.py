@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""A recorder's discovery request in a few lines, independent of the lab's own tools:
-prints the replies to one 334-byte request as JSON [{"sender", "data" (hex)}]."""
+"""A recorder's discovery request in a few lines, independent of the lab's own tools.
+
+It prints the replies to one 334-byte request as JSON [{"sender", "data" (hex)}]."""
 import json
 import select
 import socket

@@ -1,5 +1,7 @@
-"""What the lab's tests share: driving the `lab` command, polling with a deadline,
-and a lab that is taken down again whatever happens in the test.
+"""What the lab's tests share: the `lab` command, polling, and a lab always taken down again.
+
+They drive the `lab` command, poll with a deadline, and have a lab that is taken down again
+whatever happens in the test.
 
 The lab instance is settled on import: the one VELNOR_LAB_INSTANCE names, else the
 first free one, which this process then holds to its end and names in its own

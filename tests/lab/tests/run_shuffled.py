@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Runs lab test modules with their classes, and the tests in each class, in a random
-order, to show that no test leans on another having run before it:
+"""Runs lab test modules with their classes, and the tests in each class, in a random order.
+
+The order shows that no test leans on another having run before it:
 
   cd tests/lab/tests && sudo ./run_shuffled.py [--seed N] MODULE...
 

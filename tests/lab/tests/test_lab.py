@@ -1,6 +1,7 @@
-"""The lab end to end without the program: the real dhcpd behind the init script
-stand-in, leases from its pool, PoE power through the preload library, and a
-`lab down` that leaves nothing behind."""
+"""The lab end to end without the program.
+
+The real dhcpd behind the init script stand-in, leases from its pool, PoE power through the
+preload library, and a `lab down` that leaves nothing behind."""
 import hashlib
 import json
 import os

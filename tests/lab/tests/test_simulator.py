@@ -1,5 +1,6 @@
-"""The simulated camera against independent clients: curl --digest, a hand-made
-digest client and a few lines of discovery code, all from the recorder."""
+"""The simulated camera against independent clients, all from the recorder.
+
+The clients are curl --digest, a hand-made digest client and a few lines of discovery code."""
 import os
 import re
 import sys

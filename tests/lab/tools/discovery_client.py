@@ -1,5 +1,6 @@
-"""The recorder's side of camera discovery, for the lab's status and its tests:
-one 334-byte request broadcast to port 7701, replies collected on port 7711."""
+"""The recorder's side of camera discovery, for the lab's status and its tests.
+
+One 334-byte request is broadcast to port 7701, and the replies are collected on port 7711."""
 import select
 import socket
 import time

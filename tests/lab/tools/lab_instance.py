@@ -1,6 +1,8 @@
-"""Which lab a process works with. Several labs may be up at once on one machine, each an
-instance with names of its own; instance 0 has the names a lab has always had, and is what
-a command without an instance means (`lab up` by hand).
+"""Which lab a process works with.
+
+Several labs may be up at once on one machine, each an instance with names of its own; instance
+0 has the names a lab has always had, and is what a command without an instance means (`lab up`
+by hand).
 
   VELNOR_LAB_INSTANCE   0..9: the instance to use. Unset: `lab session` and the test
                         helpers take a free one and set it for everything they start.

@@ -1,7 +1,8 @@
-"""One lab per instance: whoever brings a lab up and takes it down again (a test
-module, `lab session`, the wizard command) holds its instance's lock for the lab's
-life, so that two test runs never tear down each other's lab. `reserve` takes the
-first free instance for a runner that was given none.
+"""One lab per instance, held by a lock for the lab's life.
+
+Whoever brings a lab up and takes it down again (a test module, `lab session`, the wizard
+command) holds its instance's lock for the lab's life, so that two test runs never tear down each
+other's lab. `reserve` takes the first free instance for a runner that was given none.
 
 The descriptor is not inherited (Python's default), so the lab's daemons never
 hold the lock after their starter has gone."""

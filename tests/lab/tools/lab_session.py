@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""lab_session.py LAB UP-ARGS... -- COMMAND...
+"""Runs a command on the host with a lab of its own, up for the command and down after it.
+
+  lab_session.py LAB UP-ARGS... -- COMMAND...
 
 Holds a lab instance's lock (the one VELNOR_LAB_INSTANCE names, else the first
 free one), brings a lab up there (`LAB up UP-ARGS`), runs COMMAND on the host with

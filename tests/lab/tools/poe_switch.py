@@ -1,6 +1,9 @@
 #!/usr/bin/python3
-"""poe_switch.py PORT STATE: one port-control request on /dev/poe, as the recorder's
-program makes it. Run it under the lab (`lab poe` does) so the driver stand-in answers."""
+"""One port-control request on /dev/poe, as the recorder's program makes it.
+
+  poe_switch.py PORT STATE
+
+Run it under the lab (`lab poe` does) so the driver stand-in answers."""
 import fcntl
 import os
 import struct

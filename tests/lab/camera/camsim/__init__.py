@@ -1,2 +1,3 @@
-"""A simulated network camera: discovery responder, HTTP configuration interface,
-power and address handling, run as one process inside the camera's network namespace."""
+"""A simulated network camera, run as one process inside the camera's network namespace.
+
+Its parts: discovery responder, HTTP configuration interface, power and address handling."""

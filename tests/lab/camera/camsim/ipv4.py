@@ -1,5 +1,7 @@
-"""IPv4 settings as the camera accepts them: dotted addresses, and a static
-address, prefix and gateway that make a usable interface together."""
+"""IPv4 settings as the camera accepts them.
+
+Dotted addresses, and a static address, prefix and gateway that make a usable interface
+together."""
 import ipaddress
 
 from .query import is_decimal

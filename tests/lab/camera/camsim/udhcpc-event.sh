@@ -1,6 +1,7 @@
 #!/bin/sh
-# Called by busybox udhcpc inside the camera's namespace. Debian's busybox has no
-# default script; this one applies the lease to the interface and drops it again.
+# Called by busybox udhcpc inside the camera's namespace.
+# Debian's busybox has no default script; this one applies the lease to the interface and drops
+# it again.
 case "$1" in
   deconfig)
     ip -4 addr flush dev "$interface"

@@ -1,6 +1,6 @@
-// The camera requests on a recorder whose system refuses to tie a TCP socket to eth1 (the test
-// runs with a preloaded stand-in that answers EPERM): no request leaves by any other way, not to
-// the camera on eth1 and not to a site host that the routes would reach through eth0.
+// Camera requests on a recorder whose system refuses to tie a TCP socket to eth1 send nothing.
+// The test runs with a preloaded stand-in that answers EPERM: no request leaves by any other
+// way, not to the camera on eth1 and not to a site host that the routes would reach via eth0.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

@@ -1,5 +1,6 @@
-/* A system that refuses to tie TCP sockets to a device: preloaded into a test program, it answers
- * setsockopt(SO_BINDTODEVICE) on a stream socket with -1 EPERM and passes every other call on. */
+/* A stand-in for a system that refuses to tie TCP sockets to a device.
+ * Preloaded into a test program, it answers setsockopt(SO_BINDTODEVICE) on a stream socket with
+ * -1 EPERM and passes every other call on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>

@@ -63,8 +63,8 @@ InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
     record.hostName = Glib::get_host_name();
     record.language = chosen_language();
     record.when = recordTime(now, record.language);
-    record.interfaces = {recordInterface(_("Camera network"), nc.network1),
-                         recordInterface(_("Site network"), nc.network2)};
+    record.interfaces = {recordInterface(_("Network 1 (Camera)"), nc.network1),
+                         recordInterface(_("Network 2 (Corporate)"), nc.network2)};
     record.dhcp = recordDhcp();
     std::vector<RequestSequence> sequences;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {

@@ -151,7 +151,7 @@ std::unique_ptr<Gtk::MessageDialog> make_stamp_failure_dialog(const std::string&
     auto dialog = std::make_unique<Gtk::MessageDialog>(
         *window_main,
         // TRANSLATORS: {1} is the system's reason, as "Read-only file system"
-        fill(_("The installation could not be recorded: {1}. The wizard will start again with the next session."),
+        fill(_("The installation could not be marked as complete: {1}. The wizard will start again with the next session."),
              reason),
         false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
     dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);

@@ -19,7 +19,7 @@ void on_button_apply_yes_clicked(NetworkConfig& nc);
 void on_button_apply_no_clicked();
 void on_button_back_clicked(NetworkConfig& nc);
 
-// Tells, over the final page, that the installation could not be recorded and why; OK ends it.
+// Tells, over the final page, that the installation could not be marked as complete and why; OK ends it.
 std::unique_ptr<Gtk::MessageDialog> make_stamp_failure_dialog(const std::string& reason);
 
 bool on_window_main_destroy_event(GdkEventAny* event);

@@ -16,7 +16,7 @@ struct RecordCamera {
 };
 
 struct RecordInterface {
-    std::string role;  // "Camera network" or "Site network"
+    std::string role;  // as the network page names it: "Network 1 (Camera)" or "Network 2 (Corporate)"
     std::string name, address, netmask, mac;
 };
 

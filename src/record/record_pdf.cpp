@@ -155,12 +155,13 @@ std::string dhcpLine(const RecordDhcp& dhcp, const std::string& language)
     const std::string lease =
         fill(plural("lease {1} hour", "lease {1} hours", static_cast<unsigned long>(dhcp.leaseHours)),
              recordNumber(dhcp.leaseHours, language));
-    // TRANSLATORS: the printed record's DHCP server: {1} and {2} the pool's first and last address,
-    // {3} as "40 clients", {4} as "lease 12 hours"
     if (servers.empty())
-        return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers none"), dhcp.poolStart, dhcp.poolEnd, clients,
+        // TRANSLATORS: the printed record's DHCP server: {1} and {2} the pool's first and last
+        // address, {3} as "40 clients", {4} as "lease 12 hours"
+        return fill(_("On, pool {1} to {2}, {3}, {4}, no DNS server"), dhcp.poolStart, dhcp.poolEnd, clients,
                     lease);
-    // TRANSLATORS: as above, {5} the DNS servers' addresses
+    // TRANSLATORS: as "On, pool {1} to {2}, {3}, {4}, no DNS server"; {5} the DNS servers'
+    // addresses, as "192.168.1.53, 8.8.8.8"
     return fill(_("On, pool {1} to {2}, {3}, {4}, DNS servers {5}"), dhcp.poolStart, dhcp.poolEnd, clients, lease,
                 servers);
 }
@@ -206,7 +207,7 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     page.text(_("Cameras"), kMargin, y, kLabelWidth, "Sans Bold 9");
     page.colour(0);
     // TRANSLATORS: {1} is the number of cameras; "Port" is the column heading's word
-    page.text(fill(_("{1}; Port: the PoE port as on the recorder's back panel, from 1"),
+    page.text(fill(_("{1}; Port: the PoE port, numbered from 1 as on the recorder's back panel"),
                    recordNumber(static_cast<long long>(record.cameras.size()), record.language)),
               kMargin + kLabelWidth, y, 620, "Sans 9");
     y += kLine;
@@ -220,12 +221,14 @@ void recorderDetails(Page& page, const InstallationRecord& record)
     const auto number = [&record](std::size_t n) {
         return recordNumber(static_cast<long long>(n), record.language);
     };
-    // TRANSLATORS: {1} to {4} count the cameras of each password state; the words after them are
-    // the Password column's words
     const std::string line =
         counts.open() == 0
+            // TRANSLATORS: {1} counts the cameras with a password of their own; "own", "factory"
+            // and "unknown" are the Password column's words
             ? fill(_("{1} own; none open (factory: the factory login still works; unknown: not connected)"),
                    number(counts.own))
+            // TRANSLATORS: {1} to {4} count the cameras of each password state; the words after
+            // them are the Password column's words
             : fill(_("{1} own; open: {2} factory, {3} not set, {4} unknown "
                      "(factory: the factory login still works; unknown: not connected)"),
                    number(counts.own), number(counts.factory), number(counts.notSet), number(counts.unknown));

@@ -37,7 +37,7 @@ RecordInterface recordInterface(const char* role, const interfaces_t& net)
 RecordInterface cameraInterfaceNow(const interfaces_t& startUp)
 {
     const CameraNetwork& now = cameraNetwork();
-    return {_("Camera network"), now.interfaceName.empty() ? startUp.name : now.interfaceName, now.address,
+    return {_("Network 1 (Camera)"), now.interfaceName.empty() ? startUp.name : now.interfaceName, now.address,
             now.netmask, startUp.hwaddr};
 }
 
@@ -76,7 +76,7 @@ InstallationRecord currentRecord(const NetworkConfig& nc, const std::tm& now)
     // Read again before the rows are taken: a change judges them anew, and the record names
     // the network they were judged by.
     cameraNetworkReread();
-    record.interfaces = {cameraInterfaceNow(nc.network1), recordInterface(_("Site network"), nc.network2)};
+    record.interfaces = {cameraInterfaceNow(nc.network1), recordInterface(_("Network 2 (Corporate)"), nc.network2)};
     record.dhcp = recordDhcp();
     std::vector<RequestSequence> sequences;
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children()) {

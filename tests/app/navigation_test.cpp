@@ -288,7 +288,7 @@ TEST_F(NavigationTest, StampThatCannotBeWrittenIsToldBeforeTheWindowCloses)
     next(button_apply_yes);
     answer.disconnect();
 
-    EXPECT_EQ(told, "The installation could not be recorded: cannot create: Read-only file system. "
+    EXPECT_EQ(told, "The installation could not be marked as complete: cannot create: Read-only file system. "
                     "The wizard will start again with the next session.");
     EXPECT_TRUE(overTheFinalPage);
     EXPECT_FALSE(window_main->get_visible());

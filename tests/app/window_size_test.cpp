@@ -6,11 +6,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/gui_fixture.h"
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "camera/connect_panel.h"
+#include "language/language.h"
 #include "language/language_choice.h"
 #include "record/final_summary.h"
 #include "record/save_record.h"
@@ -21,6 +23,9 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 600;
 constexpr int kManyCameras = 40;
+// The pictures' names: what a translator looks for in screenshots/LL/.
+const char* const kPanelNames[] = {"camera-page", "camera-page-set-password", "camera-page-change-password"};
+const char* const kPageNames[] = {"welcome-page", "network-page", "camera-page-list", "final-page"};
 
 class WindowSizeTest : public GuiTest, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -75,10 +80,26 @@ protected:
         return {std::max(width, given), std::max(height, asked)};
     }
 
+    // Where a picture of what was measured goes: one folder per language, for the translator
+    // who checks a catalogue (tools/preview-language.sh).
+    static std::string picture(const std::string& name)
+    {
+        return std::string(VELNOR_SCREENSHOT_FOLDER "/") + GetParam() + "/" + name + ".png";
+    }
+
     // The window as the installer sees it, drawn whatever covers it on the shared display: the
     // README shows the welcome page in another language from here.
     static void drawWindow(Gtk::Window* window, const std::string& path)
     {
+        // A size change still pending is laid out at the next frame: a picture taken before it
+        // would be drawn at the old size.
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
+        bool painted = false;
+        const gulong handler = g_signal_connect_swapped(
+            clock, "after-paint", G_CALLBACK(+[](bool* frameDone) { *frameDone = true; }), &painted);
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+        EXPECT_TRUE(run_until([&painted] { return painted; })) << path;
+        g_signal_handler_disconnect(clock, handler);
         const Cairo::RefPtr<Cairo::ImageSurface> picture =
             Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, window->get_width(), window->get_height());
         // The toolkit may leave a drawing empty while a frame of its own is pending; the
@@ -89,8 +110,27 @@ protected:
             return reinterpret_cast<const std::uint32_t*>(picture->get_data())[picture->get_width() / 2] != 0;
         };
         EXPECT_TRUE(run_until(drawn)) << path;
+        drawListHeadings(window, picture);
         g_mkdir_with_parents(Glib::path_get_dirname(path).c_str(), 0755);
         picture->write_to_png(path);
+    }
+
+    // The camera list's column headings, which the window's own drawing leaves blank: they sit
+    // in a window of the list's own.
+    static void drawListHeadings(Gtk::Window* window, const Cairo::RefPtr<Cairo::ImageSurface>& picture)
+    {
+        if (window != window_main || !m_TreeView->get_mapped() || !m_TreeView->get_headers_visible())
+            return;
+        for (Gtk::TreeViewColumn* column : m_TreeView->get_columns()) {
+            Gtk::Widget* heading = column->get_button();
+            int x = 0, y = 0;
+            if (heading == nullptr || !heading->get_mapped() || !heading->translate_coordinates(*window, 0, 0, x, y))
+                continue;
+            const Cairo::RefPtr<Cairo::Context> cr = Cairo::Context::create(picture);
+            cr->translate(x, y);
+            gtk_widget_draw(GTK_WIDGET(heading->gobj()), cr->cobj());
+        }
+        picture->flush();
     }
 
     // A wrapped text asks for its height only once it has been laid out at its width, so the
@@ -147,6 +187,7 @@ TEST_P(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         expectFits(window_main, "panel " + std::to_string(mode));
         pump_events();
         expectNothingCut(*window_main, "panel " + std::to_string(mode));
+        drawWindow(window_main, picture(kPanelNames[mode]));
         // The password error and the record's message both shown.
         label_change_pw_error->set_text("The password must be 8 to 25 characters long and use letters, digits and signs.");
         if (mode == kChangePasswordMode) {
@@ -160,6 +201,7 @@ TEST_P(WindowSizeTest, CameraPageWithFortyRowsFitsTheScreenWithEveryPanel)
         expectFits(window_main, "panel " + std::to_string(mode) + " with messages");
         pump_events();
         expectNothingCut(*window_main, "panel " + std::to_string(mode) + " with messages");
+        drawWindow(window_main, picture(std::string(kPanelNames[mode]) + "-messages"));
     }
 }
 
@@ -172,7 +214,9 @@ TEST_P(WindowSizeTest, EveryPageFitsTheScreen)
                                  "192.168.1.10 not in subnet 192.168.0.0 netmask 255.255.255.0");
     // The final page's summary at its longest: every camera open, more of them than fit.
     show_camera_summary();
-    for (Gtk::Widget* page : stack_main->get_children()) {
+    const std::vector<Gtk::Widget*> pages = stack_main->get_children();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        Gtk::Widget* page = pages[index];
         stack_main->set_visible_child(*page);
         expectFits(window_main, "page " + stack_main->child_property_name(*page).get_value());
         pump_events();
@@ -184,6 +228,8 @@ TEST_P(WindowSizeTest, EveryPageFitsTheScreen)
             EXPECT_TRUE(run_until([welcome] { return welcome->get_allocated_height() > 100; }));
             drawWindow(window_main, std::string(VELNOR_SCREENSHOT_FOLDER "/welcome-page-") + GetParam() + ".png");
         }
+        drawWindow(window_main, picture(index < std::size(kPageNames) ? kPageNames[index]
+                                                                      : "page-" + std::to_string(index)));
     }
 }
 
@@ -221,20 +267,36 @@ TEST_P(WindowSizeTest, EveryDialogFitsTheScreen)
         run_until([dialog] { return dialog->get_mapped(); });
         pump_events();
         expectNothingCut(*dialog, gtk_buildable_get_name(GTK_BUILDABLE(dialog->gobj())));
+        drawWindow(dialog, picture(gtk_buildable_get_name(GTK_BUILDABLE(dialog->gobj()))));
         dialog->hide();
     }
     std::unique_ptr<Gtk::FileChooserDialog> chooser = make_record_folder_chooser();
     chooser->show();
     run_until([&chooser] { return chooser->get_mapped(); });
     expectFits(chooser.get(), "the record's folder chooser");
+    drawWindow(chooser.get(), picture("record-folder-chooser"));
     chooser->hide();
     std::unique_ptr<Gtk::MessageDialog> stampFailure = make_stamp_failure_dialog(
         "cannot rename: No space left on device (/var/lib/velnor-config-tool/completed.Ab12Cd)");
     stampFailure->show();
     run_until([&stampFailure] { return stampFailure->get_mapped(); });
     expectFits(stampFailure.get(), "the stamp's failure");
+    drawWindow(stampFailure.get(), picture("stamp-failure"));
     stampFailure->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowSizeTest, ::testing::Values("en", "de", "fr", "es"),
+namespace {
+
+// Every language of the wizard, so that a language just added is measured and drawn too.
+std::vector<std::string> wizardLanguages()
+{
+    std::vector<std::string> codes;
+    for (const LanguageChoice& choice : languageChoices("en"))
+        codes.push_back(choice.code);
+    return codes;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowSizeTest, ::testing::ValuesIn(wizardLanguages()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -77,8 +77,8 @@ InstallationRecord recordOf(int cameras)
     InstallationRecord record;
     record.hostName = "nvr";
     record.when = "2026-12-10 14:32";
-    record.interfaces = {{"Camera network", "eth1", "192.168.1.1", "255.255.255.0", "02:00:00:00:01:01"},
-                         {"Site network", "eth0", "10.20.30.2", "255.255.255.0", ""}};
+    record.interfaces = {{"Network 1 (Camera)", "eth1", "192.168.1.1", "255.255.255.0", "02:00:00:00:01:01"},
+                         {"Network 2 (Corporate)", "eth0", "10.20.30.2", "255.255.255.0", ""}};
     record.dhcp = {true, "192.168.1.100", "192.168.1.200", 40, 12, {"192.168.1.53", "8.8.8.8"}};
     for (int i = 1; i <= cameras; ++i)
         record.cameras.push_back(camera(i));
@@ -204,7 +204,7 @@ TEST(RecordPdf, FortyCamerasRunOverPagesEachNumberedWithTheHeaderRow)
     for (const char* detail : {"Camera Installation Record", "Recorder nvr, 2026-12-10 14:32", "eth1: 192.168.1.1",
                                "eth0: 10.20.30.2", "pool 192.168.1.100 to 192.168.1.200", "40 clients",
                                "lease 12 hours", "192.168.1.53, 8.8.8.8",
-                               "Port: the PoE port as on the recorder's back panel, from 1", "40 own; none open"})
+                               "Port: the PoE port, numbered from 1 as on the recorder's back panel", "40 own; none open"})
         EXPECT_NE(pages[0].find(detail), std::string::npos) << detail;
 }
 

@@ -16,6 +16,7 @@
 
 #include "network/camera_network.h"
 #include "utils/address.h"
+#include "utils/error_text.h"
 #include "utils/traced_command.h"
 #include "utils/unique_fd.h"
 
@@ -66,7 +67,7 @@ std::optional<double> leadingNumber(const std::string& word)
 
 std::string errorText(int error)
 {
-    return std::strerror(error);
+    return Utils::errorText(error);
 }
 
 bool failed(const std::string& path, const std::string& reason)

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../camera/lab_support.h"
 #include "app/camera_page_fixture.h"
@@ -335,6 +337,55 @@ TEST_F(CameraAccounts, ChangeOverSeveralCamerasReportsEveryCamera)
     EXPECT_TRUE(cameraAccepts(cams::kDefault, "guest", guest));
     EXPECT_FALSE(cameraAccepts(cams::kDefault, "guest", changed));
     EXPECT_TRUE(cameraAccepts(cams::kNoHttp, "admin", "7395"));
+}
+
+// Empty entries over cameras that never answer: no camera gets as far as the entries' check, so
+// nothing checks them; the report names each camera with what became of it.
+TEST_F(CameraAccounts, EmptyEntriesOverCamerasThatNeverAnswerAreReportedPerCamera)
+{
+    resetCamera(cams::kDefault);
+    arriveAtCameraPage(true);
+    // The factory login opens the panel; then the camera goes silent, its port switched off.
+    select({cams::kDefault, cams::kNoHttp});
+    ASSERT_TRUE(button_open_register->get_sensitive());
+    button_open_register->clicked();
+    ASSERT_TRUE(button_cancel_register->get_visible());
+    // Switched on again however the test ends: the suite's other tests need the camera.
+    struct PortOff {
+        std::string port;
+        ~PortOff()
+        {
+            lab::command("poe " + port + " on");
+            lab::waitAllReady();
+        }
+    } off{lab::state(cams::kDefault, "s[\"port\"]")};
+    ASSERT_TRUE(lab::command("poe " + off.port + " off"));
+    ASSERT_TRUE(lab::waitUntil([] { return lab::state(cams::kDefault, "s[\"power\"]") == "off"; }));
+    const std::size_t requests = lab::fileText(lab::cameraFile(cams::kDefault, "requests.log")).size();
+
+    StdoutCapture out;
+    entry_camPW1->set_text("");
+    entry_camPW2->set_text("");
+    clickOnScreen(*button_change_password);
+    ASSERT_TRUE(run_until([] { return !label_change_pw_error->get_text().empty(); }, std::chrono::seconds(60)));
+    const std::string trace = out.finish();
+    const std::string message = label_change_pw_error->get_text();
+
+    EXPECT_EQ(trace.find("PASSWORD NOT"), std::string::npos) << trace;
+    EXPECT_NE(message, kPasswordNotAccepted);
+    EXPECT_EQ(message.rfind("0 of 2 cameras took the password. Not taken: ", 0), 0u) << message;
+    for (const char* camera : {cams::kDefault, cams::kNoHttp})
+        EXPECT_NE(message.find(rowOf(camera).ip + " (no answer)"), std::string::npos) << camera << ": " << message;
+    EXPECT_EQ(messageColour(), Gdk::RGBA(kFailureColour));
+    EXPECT_NE(trace.find("password summary: " + message), std::string::npos) << trace;
+    EXPECT_EQ(rowOf(cams::kDefault).status, "Not Connected");
+    EXPECT_EQ(rowOf(cams::kNoHttp).status, "Not Connected");
+
+    // Back on, the camera still has its factory login: nothing reached it while it was off.
+    ASSERT_TRUE(lab::command("poe " + off.port + " on"));
+    ASSERT_TRUE(lab::waitAllReady());
+    EXPECT_EQ(lab::requestsSince(cams::kDefault, requests), std::vector<std::string>{});
+    EXPECT_TRUE(cameraAccepts(cams::kDefault, "admin", "7395"));
 }
 
 }  // namespace

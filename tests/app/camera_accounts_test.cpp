@@ -343,25 +343,41 @@ TEST_F(CameraAccounts, ChangeOverSeveralCamerasReportsEveryCamera)
 // nothing checks them; the report names each camera with what became of it.
 TEST_F(CameraAccounts, EmptyEntriesOverCamerasThatNeverAnswerAreReportedPerCamera)
 {
-    resetCamera(cams::kDefault);
+    const std::vector<std::string> silent = {cams::kDefault, cams::kMojibake};
+    for (const std::string& camera : silent)
+        resetCamera(camera);
     arriveAtCameraPage(true);
-    // The factory login opens the panel; then the camera goes silent, its port switched off.
-    select({cams::kDefault, cams::kNoHttp});
-    ASSERT_TRUE(button_open_register->get_sensitive());
-    button_open_register->clicked();
-    ASSERT_TRUE(button_cancel_register->get_visible());
-    // Switched on again however the test ends: the suite's other tests need the camera.
-    struct PortOff {
-        std::string port;
-        ~PortOff()
+    // Their factory login opens the panel; then the cameras go silent, their ports switched off.
+    select(silent);
+    ASSERT_TRUE(run_until([] { return button_open_register->get_sensitive(); }, std::chrono::seconds(30)));
+    clickOnScreen(*button_open_register);
+    ASSERT_TRUE(run_until([] { return button_cancel_register->get_visible(); }));
+    // Switched on again however the test ends: the suite's other tests need the cameras.
+    struct PortsOff {
+        std::vector<std::string> ports;
+        std::vector<std::string> cameras;
+        bool backOn()
         {
-            lab::command("poe " + port + " on");
-            lab::waitAllReady();
+            bool all = true;
+            for (const std::string& port : ports)
+                all = lab::command("poe " + port + " on") && all;
+            for (const std::string& camera : cameras)
+                all = lab::waitUntil([&camera] {
+                    return lab::state(camera, "s[\"power\"]") == "on" && !lab::address(camera).empty();
+                }) && all;
+            ports.clear();
+            return all;
         }
-    } off{lab::state(cams::kDefault, "s[\"port\"]")};
-    ASSERT_TRUE(lab::command("poe " + off.port + " off"));
-    ASSERT_TRUE(lab::waitUntil([] { return lab::state(cams::kDefault, "s[\"power\"]") == "off"; }));
-    const std::size_t requests = lab::fileText(lab::cameraFile(cams::kDefault, "requests.log")).size();
+        ~PortsOff() { backOn(); }
+    } off;
+    std::vector<std::size_t> requests;
+    for (const std::string& camera : silent) {
+        off.ports.push_back(lab::state(camera, "s[\"port\"]"));
+        off.cameras.push_back(camera);
+        ASSERT_TRUE(lab::command("poe " + off.ports.back() + " off"));
+        ASSERT_TRUE(lab::waitUntil([&camera] { return lab::state(camera, "s[\"power\"]") == "off"; }));
+        requests.push_back(lab::fileText(lab::cameraFile(camera, "requests.log")).size());
+    }
 
     StdoutCapture out;
     entry_camPW1->set_text("");
@@ -374,18 +390,19 @@ TEST_F(CameraAccounts, EmptyEntriesOverCamerasThatNeverAnswerAreReportedPerCamer
     EXPECT_EQ(trace.find("PASSWORD NOT"), std::string::npos) << trace;
     EXPECT_NE(message, kPasswordNotAccepted);
     EXPECT_EQ(message.rfind("0 of 2 cameras took the password. Not taken: ", 0), 0u) << message;
-    for (const char* camera : {cams::kDefault, cams::kNoHttp})
+    for (const std::string& camera : silent) {
         EXPECT_NE(message.find(rowOf(camera).ip + " (no answer)"), std::string::npos) << camera << ": " << message;
+        EXPECT_EQ(rowOf(camera).status, "Not Connected") << camera;
+    }
     EXPECT_EQ(messageColour(), Gdk::RGBA(kFailureColour));
     EXPECT_NE(trace.find("password summary: " + message), std::string::npos) << trace;
-    EXPECT_EQ(rowOf(cams::kDefault).status, "Not Connected");
-    EXPECT_EQ(rowOf(cams::kNoHttp).status, "Not Connected");
 
-    // Back on, the camera still has its factory login: nothing reached it while it was off.
-    ASSERT_TRUE(lab::command("poe " + off.port + " on"));
-    ASSERT_TRUE(lab::waitAllReady());
-    EXPECT_EQ(lab::requestsSince(cams::kDefault, requests), std::vector<std::string>{});
-    EXPECT_TRUE(cameraAccepts(cams::kDefault, "admin", "7395"));
+    // Back on, the cameras still have their factory login: nothing reached them while they were off.
+    ASSERT_TRUE(off.backOn());
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        EXPECT_EQ(lab::requestsSince(silent[i], requests[i]), std::vector<std::string>{}) << silent[i];
+        EXPECT_TRUE(cameraAccepts(silent[i], "admin", "7395")) << silent[i];
+    }
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ public:
 
     // Whether the C library's own text for the error is in another language than English now:
     // only then can a test in this language tell an English reason from a translated one.
-    static bool systemTranslates(int error, const char* english) { return std::strcmp(std::strerror(error), english) != 0; }
+    static bool systemTranslates(int error, const char* english)
+    {
+        return std::strcmp(std::strerror(error), english) != 0;
+    }
 
 private:
     bool chosen_;

@@ -19,8 +19,9 @@ enum class ShellGroup {
     // In the program's own process group, with its standard input and every descriptor it lets
     // children inherit, as popen starts a command.
     Program,
-    // In a group of its own, so that what it starts can be ended with it; standard input from
-    // /dev/null and no descriptor of the program's beyond the standard ones.
+    // In a group of its own, so that what it starts can be ended with it (the group exists once
+    // startShell returns); standard input from /dev/null and no descriptor of the program's
+    // beyond the standard ones.
     OwnGroup
 };
 

@@ -79,8 +79,6 @@ std::shared_ptr<Running> start(const std::string& line, const std::string& trace
         return running;
     }
     running->pid = shell.pid;
-    // Also from this side: the group must exist before anything may be sent to it.
-    setpgid(running->pid, running->pid);
     const int outputFd = shell.output.get();
     running->output = std::move(shell.output);
 

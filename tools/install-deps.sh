@@ -6,8 +6,9 @@ packages=(
     # build
     build-essential cmake pkg-config libgtkmm-3.0-dev libx11-dev libcurl4-openssl-dev uuid-dev
     libglib2.0-dev-bin googletest libgtest-dev
-    # the translations: the template (xgettext), the catalogues and translated entries (msgfmt)
-    gettext
+    # the translations: the template (xgettext), the catalogues and translated entries (msgfmt);
+    # the C library's own catalogues, whose German the traces must never take
+    gettext libc-l10n
     # the sanitizer build's stack symbols and the window suite under memcheck
     llvm valgrind
     # the order of the system calls that replace the DHCP server's file

@@ -11,6 +11,7 @@
 #include "camera/percent_encoding.h"
 #include "camera/redirect_rule.h"
 #include "camera/trace_mask.h"
+#include "utils/error_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void notOnCameraNetwork(char* buffer, std::size_t size, const std::string& maske
         std::snprintf(buffer, size, "not on the camera network, nothing sent: %s", hostOf(maskedUrl).c_str());
     else
         std::snprintf(buffer, size, "not on the camera network, nothing sent: %s (%s: %s)",
-                      hostOf(maskedUrl).c_str(), interfaceName.c_str(), std::strerror(bindError));
+                      hostOf(maskedUrl).c_str(), interfaceName.c_str(), Utils::errorText(bindError).c_str());
 }
 
 }  // namespace

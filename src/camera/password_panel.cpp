@@ -22,9 +22,8 @@ namespace {
 
 void showMessage(const char* text, const char* colour)
 {
+    // Wrapped whole; a report of many cameras scrolls inside the page.
     label_change_pw_error->set_text(text);
-    // A report of many cameras is cut to the label's lines; the whole of it stays at hand.
-    label_change_pw_error->set_tooltip_text(text);
     label_change_pw_error->override_color(Gdk::RGBA(colour), Gtk::STATE_FLAG_NORMAL);
 }
 
@@ -114,7 +113,6 @@ void on_button_change_password_clicked()
     const std::string password = entry_camPW1->get_text();
     const std::string confirmation = entry_camPW2->get_text();
     label_change_pw_error->set_text("");
-    label_change_pw_error->set_tooltip_text("");
     // Emptied before any request, so a typed password never outlives the click.
     entry_camPW->set_text("");
     entry_camPW1->set_text("");
@@ -129,6 +127,8 @@ void on_button_change_password_clicked()
         PasswordOutcome outcome = PasswordOutcome::Cancelled;
     };
     std::vector<Asked> asked;
+    // A camera got as far as the entries' check, which refused them and said so.
+    bool entriesRefused = false;
     askSelectedCameras(
         [&](const Gtk::TreeModel::Row& row) {
             asked.push_back({row, Glib::ustring(row[m_CameraColumns.IP]).raw(), std::make_shared<bool>(false)});
@@ -150,20 +150,20 @@ void on_button_change_password_clicked()
             if (answers.size() > 2 && statusOf(answers.at(1)) == "Need Password")
                 std::cout << "Init set pwd resp: " << maskPasswords(answers.at(2).body, {password}) << std::endl;
             const std::optional<PasswordOutcome> outcome = passwordOutcome(address.raw(), answers, cameraNetwork());
-            if (!outcome)
-                return;  // the typed entries were refused: that message stands
+            if (!outcome) {
+                entriesRefused = true;  // the typed entries were refused: that message stands
+                return;
+            }
             applyOutcome(row, *outcome, password);
             if (camera != nullptr)
                 camera->outcome = *outcome;
         },
         CancelledRows::AsUnanswered);
 
-    if (checkNewPassword(password, confirmation) != NewPasswordCheck::Accepted) {
-        // No camera got as far as the entries' check: it is told all the same.
-        if (label_change_pw_error->get_text().empty())
-            validateNewPassword(password, confirmation);
+    // The entries are checked only for a camera that gets as far as a password request; the
+    // others are reported for what became of them, whatever was typed.
+    if (entriesRefused)
         return;
-    }
     std::vector<PasswordReport> reports;
     for (const Asked& camera : asked)
         reports.push_back({camera.address, camera.outcome});
@@ -176,6 +176,5 @@ void on_button_change_password_clicked()
 bool on_button_change_password_focus_out_event(GdkEventFocus* /*event*/)
 {
     label_change_pw_error->set_text("");
-    label_change_pw_error->set_tooltip_text("");
     return true;
 }

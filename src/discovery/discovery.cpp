@@ -20,6 +20,7 @@
 #include <glibmm/main.h>
 
 #include "network/camera_network.h"
+#include "utils/error_text.h"
 
 UniqueFd send_socket_;
 UniqueFd recv_socket_;
@@ -182,7 +183,7 @@ bool Discovery::SendBroadcastPacket(const char* address, std::chrono::millisecon
         // The system's reason on a line of its own, for the recorder's log.
         const int reason = errno;
         // Nothing is sent on a socket that is not there, and nothing is listened for.
-        std::cout << "open socket error: " << std::endl << std::strerror(reason) << std::endl;
+        std::cout << "open socket error: " << std::endl << Utils::errorText(reason) << std::endl;
         CloseSocket();
         return false;
     }
@@ -265,7 +266,7 @@ void Discovery::StopWaiting()
 bool Discovery::nextReply(DiscoveryReply& reply, std::chrono::milliseconds silence)
 {
     if (!recv_socket_.valid()) {
-        std::cout << "socket creation failed: " << std::strerror(errno) << std::endl;
+        std::cout << "socket creation failed: " << Utils::errorText(errno) << std::endl;
         return false;
     }
 

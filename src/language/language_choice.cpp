@@ -1,9 +1,6 @@
 // The welcome page's language list, and every text of the window shown again in the chosen one.
 #include "language/language_choice.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/widgets.h"
@@ -12,10 +9,6 @@
 #include "language/language.h"
 #include "record/final_summary.h"
 #include "utils/i18n.h"
-
-// The C library's count of loaded catalogues: raising it makes gettext look again, as it must
-// after LANGUAGE changed (the documented way).
-extern "C" int _nl_msg_cat_cntr;
 
 Gtk::ComboBoxText* combobox_language = nullptr;
 
@@ -108,12 +101,7 @@ void show_language(const std::string& code)
     // the language already shown.
     if (combobox_language && combobox_language->get_active_id() != code)
         combobox_language->set_active_id(code);
-    setenv("LANGUAGE", code.c_str(), 1);
-    // gettext passes LANGUAGE over in the "C" locale; C.UTF-8 is built into the C library.
-    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
-    if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
-        std::setlocale(LC_MESSAGES, "C.UTF-8");
-    ++_nl_msg_cat_cntr;
+    speakLanguage(code);
     for (ShownText& shown : shownTexts) {
         if (propertyText(shown.object, shown.text.property) != shown.shown)
             continue;

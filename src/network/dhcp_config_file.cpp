@@ -17,6 +17,7 @@
 
 #include "network/camera_network.h"
 #include "utils/address.h"
+#include "utils/error_text.h"
 #include "utils/i18n.h"
 #include "utils/spawned_command.h"
 #include "utils/unique_fd.h"
@@ -64,11 +65,6 @@ std::optional<double> leadingNumber(const std::string& word)
     }
     std::cout << "Could not convert DHCP string to double" << std::endl;
     return std::nullopt;
-}
-
-std::string errorText(int error)
-{
-    return std::strerror(error);
 }
 
 bool failed(const std::string& path, const std::string& reason)
@@ -304,9 +300,9 @@ bool keepPrevious(const std::string& previous, const std::string& text, const Fi
 
 DhcpFileWrite failedWrite(const std::string& path, int error, std::string* reason)
 {
-    failed(path, errorText(error));
+    failed(path, Utils::errorText(error));
     if (reason)
-        *reason = errorText(error);
+        *reason = Utils::errorText(error);
     return DhcpFileWrite::Failed;
 }
 
@@ -369,12 +365,12 @@ DhcpFileWrite replaceJudged(const std::string& path, const std::string& text, co
     if (oldExists && oldText != text) {
         if (!keepOriginal(original, oldText, owner, madeOriginal)) {
             error = errno;
-            failed(original, errorText(error));
+            failed(original, Utils::errorText(error));
             return giveUp(error);
         }
         if (!keepPrevious(previous, oldText, owner)) {
             error = errno;
-            failed(previous, errorText(error));
+            failed(previous, Utils::errorText(error));
             return giveUp(error);
         }
         if (madeOriginal)

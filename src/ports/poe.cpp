@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
+#include "utils/error_text.h"
 #include "utils/unique_fd.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool setPorts(int32_t first, int32_t last, int32_t state)
     // Without the device there is nothing to ask: sixteen requests on no descriptor would only
     // fail sixteen times.
     if (!device.valid()) {
-        std::cout << "cannot open " << kPoeDevice << ": " << std::strerror(errno) << std::endl;
+        std::cout << "cannot open " << kPoeDevice << ": " << Utils::errorText(errno) << std::endl;
         return false;
     }
     std::cout << "cmd: " << static_cast<int32_t>(kSetPortRequest) << std::endl;

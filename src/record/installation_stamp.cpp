@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "utils/atomic_file.h"
+#include "utils/error_text.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool writeInstallationStamp(const std::string& path, std::time_t when, std::stri
 {
     std::optional<std::string> failure;
     if (const int error = makeFolders(path); error != 0) {
-        failure = std::strerror(error);
+        failure = Utils::errorText(error);
     } else {
         const std::size_t slash = path.rfind('/');
         const std::string folder = slash == 0 ? "/" : path.substr(0, slash);

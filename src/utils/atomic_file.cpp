@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "utils/error_text.h"
 #include "utils/unique_fd.h"
 
 namespace Utils {
@@ -18,7 +18,7 @@ namespace {
 
 std::string reason(const char* step)
 {
-    return std::string(step) + ": " + std::strerror(errno);
+    return std::string(step) + ": " + errorText(errno);
 }
 
 // write() may take less than asked, and a signal may interrupt it.

@@ -2,12 +2,15 @@
 #include "utils/command.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <stdexcept>
+
+#include "utils/shell_start.h"
 
 namespace Utils {
 
@@ -20,29 +23,39 @@ constexpr int kSignalledBase = 128;
 // The command's end could not be learnt (someone else reaped it): never a success.
 constexpr int kNoStatus = -1;
 
-struct PipeCloser {
-    void operator()(FILE* pipe) const { pclose(pipe); }
-};
-using Pipe = std::unique_ptr<FILE, PipeCloser>;
+// Waits for the shell; -1 when its end cannot be learnt.
+int waitFor(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) == -1) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
+}
 
 }  // namespace
 
 std::string execCommand(std::string command, int& exitCode)
 {
     exitCode = 0;
-    // "e": the pipe is close-on-exec, so no other command started meanwhile inherits it.
-    Pipe pipe(popen(command.c_str(), "re"));
-    if (!pipe)
+    ShellStart shell = startShell(command, ShellGroup::Program);
+    if (!shell.failure.empty())
         throw std::runtime_error("Cannot open pipe");
 
     std::string result;
     char buffer[kReadChunk];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        result.append(buffer, count);
+    for (;;) {
+        const ssize_t count = read(shell.output.get(), buffer, sizeof buffer);
+        if (count > 0)
+            result.append(buffer, static_cast<std::size_t>(count));
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    shell.output.reset();
 
-    // pclose waits for the command; a command that did not exit by itself has failed.
-    const int status = pclose(pipe.release());
+    // A command that did not exit by itself has failed.
+    const int status = waitFor(shell.pid);
     if (status == -1)
         exitCode = kNoStatus;
     else if (WIFEXITED(status))

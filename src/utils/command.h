@@ -5,7 +5,8 @@
 
 namespace Utils {
 
-// Runs the line through the shell and returns everything it wrote to standard output.
+// Runs the line through the shell (as startShell starts it: the environment the program was
+// started with) and returns everything it wrote to standard output.
 // exitCode is the command's exit status; 128 plus the signal's number when a signal ended it
 // (as a shell reports it), -1 when its end could not be learnt. Only a clean exit gives 0.
 // Throws std::runtime_error("Cannot open pipe") when the shell cannot be started.

@@ -1,6 +1,25 @@
 // The placeholders {1}, {2}… of a text filled by number, and the language the wizard speaks now.
 #include "utils/i18n.h"
 
+#include <clocale>
+#include <cstring>
+
+#include "utils/child_environment.h"
+
+// The C library's count of loaded catalogues: raising it makes gettext look again, as it must
+// after LANGUAGE changed (the documented way).
+extern "C" int _nl_msg_cat_cntr;
+
+void speakLanguage(const std::string& code)
+{
+    Utils::setProgramLanguage(code);
+    // gettext passes LANGUAGE over in the "C" locale; C.UTF-8 is built into the C library.
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    ++_nl_msg_cat_cntr;
+}
+
 std::string fillPlaceholders(const std::string& pattern, const std::string* arguments, std::size_t count)
 {
     std::string text;

@@ -46,6 +46,11 @@ inline const char* pluralIn(Language language, const char* one, const char* many
     return count == 1 ? one : many;
 }
 
+// Gettext speaks the language (a code such as "de") from now on, without a generated locale for
+// it. Only the program's own texts follow: the children it starts keep the LANGUAGE it was
+// started with, and traces take the system's reasons from the C locale (utils/error_text.h).
+void speakLanguage(const std::string& code);
+
 // The pattern with {1} to {9} replaced by the arguments in order; any other brace stays.
 // The language the wizard speaks now ("de", "fr", "es", "en"): "en" until the window is shown
 // in one.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <glibmm/main.h>
-#include <glibmm/spawn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "utils/main_loop_wait.h"
+#include "utils/shell_start.h"
 #include "utils/unique_fd.h"
 
 namespace Utils {
@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kShell = "/bin/sh";
 constexpr int kSignalledBase = 128;
 constexpr int kNotStarted = -1;
 constexpr std::size_t kReadChunk = 4096;
@@ -37,7 +36,7 @@ constexpr unsigned int kGroupPollMs = 50;
 struct Running {
     std::string prefix;
     std::function<void(int)> onEnd;
-    Glib::Pid pid = 0;
+    pid_t pid = 0;
     UniqueFd output;
     sigc::connection outputWatch;
     std::string text;
@@ -72,21 +71,17 @@ std::shared_ptr<Running> start(const std::string& line, const std::string& trace
     auto running = std::make_shared<Running>();
     running->prefix = tracePrefix;
     running->onEnd = std::move(onEnd);
-    int outputFd = -1;
-    try {
-        // A group of its own, so that what the command starts in turn can be ended with it.
-        Glib::spawn_async_with_pipes(std::string(), std::vector<std::string>{kShell, "-c", line},
-                                     Glib::SPAWN_DO_NOT_REAP_CHILD, [] { setpgid(0, 0); }, &running->pid,
-                                     nullptr, &outputFd, nullptr);
-    } catch (const Glib::SpawnError& error) {
-        running->text = error.what();
+    // A group of its own, so that what the command starts in turn can be ended with it.
+    ShellStart shell = startShell(line, ShellGroup::OwnGroup);
+    if (!shell.failure.empty()) {
+        running->text = shell.failure;
         running->outputEnded = running->exited = true;
         running->endIfDone();
         return running;
     }
-    // Also from this side: the group must exist before anything may be sent to it.
-    setpgid(running->pid, running->pid);
-    running->output.reset(outputFd);
+    running->pid = shell.pid;
+    const int outputFd = shell.output.get();
+    running->output = std::move(shell.output);
 
     running->outputWatch = Glib::signal_io().connect(
         [running](Glib::IOCondition) {
@@ -103,8 +98,7 @@ std::shared_ptr<Running> start(const std::string& line, const std::string& trace
         },
         outputFd, Glib::IO_IN | Glib::IO_HUP | Glib::IO_ERR);
     Glib::signal_child_watch().connect(
-        [running](Glib::Pid child, int waitStatus) {
-            Glib::spawn_close_pid(child);
+        [running](GPid /*child*/, int waitStatus) {
             running->status = shellStatus(waitStatus);
             running->exited = true;
             running->endIfDone();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../camera/lab_support.h"
 #include "app/camera_page_fixture.h"
@@ -335,6 +337,72 @@ TEST_F(CameraAccounts, ChangeOverSeveralCamerasReportsEveryCamera)
     EXPECT_TRUE(cameraAccepts(cams::kDefault, "guest", guest));
     EXPECT_FALSE(cameraAccepts(cams::kDefault, "guest", changed));
     EXPECT_TRUE(cameraAccepts(cams::kNoHttp, "admin", "7395"));
+}
+
+// Empty entries over cameras that never answer: no camera gets as far as the entries' check, so
+// nothing checks them; the report names each camera with what became of it.
+TEST_F(CameraAccounts, EmptyEntriesOverCamerasThatNeverAnswerAreReportedPerCamera)
+{
+    const std::vector<std::string> silent = {cams::kDefault, cams::kMojibake};
+    for (const std::string& camera : silent)
+        resetCamera(camera);
+    arriveAtCameraPage(true);
+    // Their factory login opens the panel; then the cameras go silent, their ports switched off.
+    select(silent);
+    ASSERT_TRUE(run_until([] { return button_open_register->get_sensitive(); }, std::chrono::seconds(30)));
+    clickOnScreen(*button_open_register);
+    ASSERT_TRUE(run_until([] { return button_cancel_register->get_visible(); }));
+    // Switched on again however the test ends: the suite's other tests need the cameras.
+    struct PortsOff {
+        std::vector<std::string> ports;
+        std::vector<std::string> cameras;
+        bool backOn()
+        {
+            bool all = true;
+            for (const std::string& port : ports)
+                all = lab::command("poe " + port + " on") && all;
+            for (const std::string& camera : cameras)
+                all = lab::waitUntil([&camera] {
+                    return lab::state(camera, "s[\"power\"]") == "on" && !lab::address(camera).empty();
+                }) && all;
+            ports.clear();
+            return all;
+        }
+        ~PortsOff() { backOn(); }
+    } off;
+    std::vector<std::size_t> requests;
+    for (const std::string& camera : silent) {
+        off.ports.push_back(lab::state(camera, "s[\"port\"]"));
+        off.cameras.push_back(camera);
+        ASSERT_TRUE(lab::command("poe " + off.ports.back() + " off"));
+        ASSERT_TRUE(lab::waitUntil([&camera] { return lab::state(camera, "s[\"power\"]") == "off"; }));
+        requests.push_back(lab::fileText(lab::cameraFile(camera, "requests.log")).size());
+    }
+
+    StdoutCapture out;
+    entry_camPW1->set_text("");
+    entry_camPW2->set_text("");
+    clickOnScreen(*button_change_password);
+    ASSERT_TRUE(run_until([] { return !label_change_pw_error->get_text().empty(); }, std::chrono::seconds(60)));
+    const std::string trace = out.finish();
+    const std::string message = label_change_pw_error->get_text();
+
+    EXPECT_EQ(trace.find("PASSWORD NOT"), std::string::npos) << trace;
+    EXPECT_NE(message, kPasswordNotAccepted);
+    EXPECT_EQ(message.rfind("0 of 2 cameras took the password. Not taken: ", 0), 0u) << message;
+    for (const std::string& camera : silent) {
+        EXPECT_NE(message.find(rowOf(camera).ip + " (no answer)"), std::string::npos) << camera << ": " << message;
+        EXPECT_EQ(rowOf(camera).status, "Not Connected") << camera;
+    }
+    EXPECT_EQ(messageColour(), Gdk::RGBA(kFailureColour));
+    EXPECT_NE(trace.find("password summary: " + message), std::string::npos) << trace;
+
+    // Back on, the cameras still have their factory login: nothing reached them while they were off.
+    ASSERT_TRUE(off.backOn());
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        EXPECT_EQ(lab::requestsSince(silent[i], requests[i]), std::vector<std::string>{}) << silent[i];
+        EXPECT_TRUE(cameraAccepts(silent[i], "admin", "7395")) << silent[i];
+    }
 }
 
 }  // namespace

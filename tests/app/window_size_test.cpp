@@ -150,14 +150,13 @@ protected:
 
     // Every text shown is shown whole, on a screen where no pointer rests to show a tooltip: a
     // label that may shorten its text with an ellipsis does so only when its place is too small
-    // for it. Only the password report may be cut, after three lines: it names every camera that
-    // did not take the password, and its tooltip holds the whole.
+    // for it.
     static void expectNothingCut(Gtk::Widget& widget, const std::string& what)
     {
         if (!widget.get_mapped())
             return;
         auto* label = dynamic_cast<Gtk::Label*>(&widget);
-        if (label != nullptr && label != label_change_pw_error) {
+        if (label != nullptr) {
             EXPECT_FALSE(pango_layout_is_ellipsized(label->get_layout()->gobj()))
                 << what << ": \"" << label->get_text() << "\" is cut";
         }

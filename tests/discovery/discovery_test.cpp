@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -16,6 +17,7 @@
 #include "../camera/canned_http_server.h"
 #include "discovery/discovery.h"
 #include "network/camera_network.h"
+#include "support/chosen_language.h"
 #include "support/stdout_capture.h"
 #include "utils/command.h"
 #include "utils/unique_fd.h"
@@ -136,25 +138,34 @@ std::string cameraReply(const std::string& mac, const std::string& ip)
 
 }  // namespace
 
-// The reply port held by another program: the scan sends no request and waits for nothing.
+// The reply port held by another program: the scan sends no request and waits for nothing. The
+// system's reason stays English whatever language the installer chose.
 TEST(DiscoveryWithoutSockets, NoRequestLeavesAndTheFailureIsTracedOnce)
 {
-    PrivateLoopback loopback;
-    ASSERT_TRUE(loopback.ready()) << "needs root";
-    const UniqueFd requests = boundUdp(kRequestPort);
-    const UniqueFd occupied = boundUdp(kReplyPort);
-    ASSERT_TRUE(requests.valid() && occupied.valid());
+    for (const char* language : {"", "de"}) {
+        SCOPED_TRACE(language);
+        PrivateLoopback loopback;
+        ASSERT_TRUE(loopback.ready()) << "needs root";
+        const UniqueFd requests = boundUdp(kRequestPort);
+        const UniqueFd occupied = boundUdp(kReplyPort);
+        ASSERT_TRUE(requests.valid() && occupied.valid());
+        const ChosenLanguage chosen(language);
+        if (*language != '\0') {
+            ASSERT_TRUE(ChosenLanguage::systemTranslates(EADDRINUSE, "Address already in use"))
+                << "the C library's catalogue of " << language << " is missing: the test would prove nothing";
+        }
 
-    Discovery discovery;
-    StdoutCapture capture;
-    const bool sent = discovery.SendBroadcastPacket("127.0.0.1");
-    const std::string trace = capture.finish();
+        Discovery discovery;
+        StdoutCapture capture;
+        const bool sent = discovery.SendBroadcastPacket("127.0.0.1");
+        const std::string trace = capture.finish();
 
-    EXPECT_FALSE(sent);
-    EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: \nAddress already in use\n");
-    EXPECT_FALSE(send_socket_.valid());
-    EXPECT_FALSE(recv_socket_.valid());
-    EXPECT_FALSE(datagramWaiting(requests.get())) << "a request left on a half-opened pair";
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(trace, "Sending Broadcast Packet on 127.0.0.1\nopen socket error: \nAddress already in use\n");
+        EXPECT_FALSE(send_socket_.valid());
+        EXPECT_FALSE(recv_socket_.valid());
+        EXPECT_FALSE(datagramWaiting(requests.get())) << "a request left on a half-opened pair";
+    }
 }
 
 // Both sockets are bound to the camera interface: a reply there counts; with a camera interface

@@ -4,13 +4,21 @@
 #include <atk/atk.h>
 #include <gtk/gtk-a11y.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "app/gui_fixture.h"
 #include "language/language_choice.h"
+#include "record/installation_stamp.h"
+#include "support/chosen_language.h"
+#include "support/stdout_capture.h"
 #include "support/test_catalogue.h"
 #include "utils/i18n.h"
+#include "utils/traced_command.h"
 
 namespace {
 
@@ -120,4 +128,24 @@ TEST_F(LanguageChoiceTest, AFingersChoiceShowsTheWindowInItAtOnceAndKeepsWhatCod
     EXPECT_STREQ(atk_object_get_name(combobox_language->get_accessible()->gobj()), "Language");
     EXPECT_STREQ(atk_object_get_name(button_back->get_accessible()->gobj()), "Back");
     EXPECT_EQ(label_n1addr->get_text(), "192.168.1.1");
+}
+
+// German chosen by a finger speaks to the installer only: the traces keep the system's reasons in
+// English, and a command the wizard starts sees the LANGUAGE of the session it was started in
+// (none here), not the wizard's choice.
+TEST_F(LanguageChoiceTest, AChosenLanguageReachesNeitherTracesNorCommands)
+{
+    choose("Deutsch");
+    ASSERT_EQ(chosen_language(), "de");
+    ASSERT_TRUE(ChosenLanguage::systemTranslates(ENOTDIR, "Not a directory"))
+        << "the C library's German catalogue is missing: the test would prove nothing";
+
+    char file[] = "/tmp/velnor-not-a-folder-XXXXXX";
+    close(mkstemp(file));
+    const std::string stamp = std::string(file) + "/completed";
+    StdoutCapture capture;
+    EXPECT_FALSE(writeInstallationStamp(stamp, std::time(nullptr)));
+    Utils::runTracedCommand("printf %s \"${LANGUAGE-none}\"", "command: [");
+    EXPECT_EQ(capture.finish(), "Failed to write " + stamp + ": cannot create: Not a directory\ncommand: [0] none\n");
+    unlink(file);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "ports/poe.h"
+#include "support/chosen_language.h"
 #include "support/stdout_capture.h"
 
 namespace {
@@ -34,16 +36,25 @@ protected:
     }
 };
 
-// Without the device no port request is made: the failure is traced once, with the reason.
+// Without the device no port request is made: the failure is traced once, with the reason, in
+// English whatever language the installer chose.
 TEST_F(PoeWithoutDevice, TracesTheFailureOnceAndAsksNothing)
 {
-    for (int state : {0, 1}) {
-        StdoutCapture capture;
-        const int before = openDescriptors();
-        EXPECT_FALSE(throttle_switchports(state)) << state;
-        const int after = openDescriptors();
-        EXPECT_EQ(capture.finish(), "fd: -1\ncannot open /dev/poe: No such file or directory\n") << state;
-        EXPECT_EQ(after, before);
+    for (const char* language : {"", "de"}) {
+        SCOPED_TRACE(language);
+        const ChosenLanguage chosen(language);
+        if (*language != '\0') {
+            ASSERT_TRUE(ChosenLanguage::systemTranslates(ENOENT, "No such file or directory"))
+                << "the C library's catalogue of " << language << " is missing: the test would prove nothing";
+        }
+        for (int state : {0, 1}) {
+            StdoutCapture capture;
+            const int before = openDescriptors();
+            EXPECT_FALSE(throttle_switchports(state)) << state;
+            const int after = openDescriptors();
+            EXPECT_EQ(capture.finish(), "fd: -1\ncannot open /dev/poe: No such file or directory\n") << state;
+            EXPECT_EQ(after, before);
+        }
     }
 }
 

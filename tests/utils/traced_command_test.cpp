@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <glibmm/main.h>
+
+#include "support/chosen_language.h"
 #include "support/stdout_capture.h"
 #include "utils/spawned_command.h"
 #include "utils/traced_command.h"
@@ -58,4 +63,40 @@ TEST(RunTracedCommand, TracesPrefixStatusAndOutputWhateverTheStatus)
 TEST(RunTracedCommandDeathTest, AShellThatCannotStartIsTracedNotThrown)
 {
     EXPECT_EXIT(traceWithoutFreeDescriptors(), testing::ExitedWithCode(0), "");
+}
+
+// Runs in a child of the death test, with German chosen: a service command that cannot be
+// started for want of a descriptor is traced with the system's reason in English.
+[[noreturn]] static void traceUnstartableServiceInGerman()
+{
+    StdoutCapture capture;
+    const ChosenLanguage german("de");
+    if (!ChosenLanguage::systemTranslates(EMFILE, "Too many open files")) {
+        std::fprintf(stderr, "the C library's German catalogue is missing: the test would prove nothing\n");
+        std::_Exit(2);
+    }
+    // The main context's own descriptors are made while there are some to make.
+    Glib::MainContext::get_default()->iteration(false);
+    rlimit before{};
+    getrlimit(RLIMIT_NOFILE, &before);
+    int firstFree = 0;
+    while (fcntl(firstFree, F_GETFD) != -1)
+        ++firstFree;
+    const rlimit none{static_cast<rlim_t>(firstFree), before.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &none);
+    const Utils::CommandEnd end =
+        Utils::awaitTracedCommand("/etc/init.d/isc-dhcp-server restart", "dhcp service restart success: [",
+                                  std::chrono::seconds(10));
+    setrlimit(RLIMIT_NOFILE, &before);
+    const std::string trace = capture.text();
+    const bool traced =
+        trace == "dhcp service restart success: [-1] cannot make the pipe for /bin/sh: Too many open files\n";
+    if (!traced)
+        std::fprintf(stderr, "traced: %s", trace.c_str());
+    std::_Exit(end.status == -1 && !end.atLimit && traced ? 0 : 1);
+}
+
+TEST(AwaitTracedCommandDeathTest, ACommandThatCannotStartIsTracedWithTheReasonInEnglish)
+{
+    EXPECT_EXIT(traceUnstartableServiceInGerman(), testing::ExitedWithCode(0), "");
 }

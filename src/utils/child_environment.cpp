@@ -1,3 +1,4 @@
+// The environment for outside commands, with the LANGUAGE the program started with put back.
 #include "utils/child_environment.h"
 
 #include <cstdlib>

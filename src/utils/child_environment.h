@@ -1,5 +1,6 @@
-// The environment outside commands are started with: the program's own, but with the LANGUAGE it
-// was started with, whatever language the wizard has chosen for its own texts since.
+// The environment outside commands are started with, whatever language the wizard speaks.
+// It is the program's own, but with the LANGUAGE the program was started with, whatever
+// language the wizard has chosen for its own texts since.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The C library's words for an error number, taken from its C locale.
 #include "utils/error_text.h"
 
 #include <locale.h>

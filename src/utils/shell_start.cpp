@@ -1,3 +1,4 @@
+// Starting /bin/sh -c for a command line with posix_spawn, its output read through a pipe.
 #include "utils/shell_start.h"
 
 #include <fcntl.h>

@@ -1,5 +1,6 @@
-// The password report over sixteen cameras on the recorder's 1024x600 screen, read over the
-// accessibility bus: every camera it names can be scrolled into view, in every language.
+// The password report over sixteen cameras can be read in full on the 1024x600 screen.
+// It is read over the accessibility bus: every camera it names can be scrolled into view, in
+// every language.
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <unistd.h>

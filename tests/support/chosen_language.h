@@ -1,5 +1,6 @@
-// A language chosen for a test as the wizard chooses it (speakLanguage), and the process's plain
-// C and its own LANGUAGE again afterwards. The C library has catalogues of its own: with German
+// A language chosen for a test as the wizard chooses it, undone afterwards.
+// The test speaks it through speakLanguage, and the process has its plain C and its own
+// LANGUAGE again afterwards. The C library has catalogues of its own: with German
 // chosen, strerror() speaks German, so a trace that took the system's reason from it shows that.
 #pragma once
 

@@ -1,5 +1,5 @@
-// What the program's children are started with: the LANGUAGE the program itself was started
-// with, whatever language the wizard has spoken since.
+// The program's children start with the LANGUAGE the program itself was started with.
+// That holds whatever language the wizard has spoken since.
 #include <gtest/gtest.h>
 
 #include <chrono>

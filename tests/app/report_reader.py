@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""report_reader.py PID WIDTH HEIGHT ADDRESS...: reads the password report of the program PID over
+"""Reads the password report over the accessibility bus and scrolls it into view, camera by camera.
+
+report_reader.py PID WIDTH HEIGHT ADDRESS...: reads the password report of the program PID over
 the accessibility bus, as a screen reader or a test of the installer's journey does, and scrolls
 it with the wheel through the display server until every ADDRESS has been on the screen (WIDTH by
 HEIGHT) inside the report's scrolled pane (the label's own place if it has none), or the pane

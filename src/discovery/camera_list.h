@@ -10,8 +10,12 @@
 #include "network/NetworkConfig.h"
 
 // One complete scan: empties the list, broadcasts the discovery request and adds a row per
-// camera that answered, probed over HTTP for its status and the factory login.
+// camera that answered, probed over HTTP for its status and the factory login (not when the
+// program began to end meanwhile).
 void init_treeview1(std::string broadcastAddress);
+
+// The program's end: the scan's pause for the first replies, if one is in progress, ends now.
+void end_scan_pause();
 
 // Before a scan and before any camera is asked: the camera network read again, and the rows
 // judged by it when it changed.

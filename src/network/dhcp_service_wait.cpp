@@ -9,6 +9,7 @@
 #include "network/dhcp_service.h"
 #include "record/save_record.h"
 #include "utils/i18n.h"
+#include "utils/program_ending.h"
 #include "waits/camera_work.h"
 #include "waits/wait_dialog.h"
 
@@ -63,6 +64,9 @@ void run_dhcp_service(bool serve)
         showing.disconnect();
         dialog_dhcp_service->hide();
     }
+    // The window has gone for a program that is ending: nothing to show.
+    if (program_ending())
+        return;
     showOutcome(dhcpServiceFailureText(serve, outcome, kServiceCommandLimit),
                 dhcpServiceFailureText(serve, outcome, kServiceCommandLimit, Language::Installer));
 }

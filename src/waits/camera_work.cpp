@@ -9,6 +9,7 @@
 #include "app/widgets.h"
 #include "discovery/camera_list.h"
 #include "utils/main_loop_wait.h"
+#include "utils/program_ending.h"
 #include "waits/wait_dialog.h"
 
 namespace {
@@ -137,6 +138,11 @@ bool askCameras(RequestBatch& batch)
     }
     if (batch.size() == 0)
         return true;
+    // Once the program has begun to end no camera is asked anything.
+    if (program_ending()) {
+        batch.cancel();
+        return false;
+    }
     // The cameras are asked by the camera network as it is now, not as it was at start-up.
     cameraNetworkReread();
 
@@ -156,10 +162,10 @@ bool askCameras(RequestBatch& batch)
 
     batch.start([&batch, &wait] {
         label_asking->set_text(progressText(batch.size(), batch.answered()));
-        if (batch.done())
+        if (batch.done() || batch.cancelled())
             wait.finish();
     });
-    if (batch.done())
+    if (batch.done() || batch.cancelled())
         wait.finish();
     if (!wait.run(kWaitLimit))
         batch.cancel();

@@ -6,6 +6,7 @@ service command runs, no window of the wizard shows again once the shutdown has 
 the process is gone well within the generous limit (the measured times are printed against the
 two seconds promised)."""
 import os
+import re
 import signal
 import time
 import unittest
@@ -13,7 +14,7 @@ import unittest
 from Xlib import X, display as xdisplay
 
 from wizard_driver import WizardDriver, wait_for, wizard_pid
-from labtest import LAB_DIR, LabTestCase, camera_state, curl, log_size, read_log
+from labtest import LAB_DIR, LabTestCase, camera_state, curl, lab, log_size, read_log
 
 FACTORY = [{"user": "admin", "password": "7395"}]
 # Longer than any wait here: the slow camera holds Connect until the signal.
@@ -27,7 +28,7 @@ def camera(name, number, accounts, **extra):
 
 
 CAMERAS = [
-    camera("slow", 70, FACTORY, faults=["slow-http"], slow_seconds=SLOW_S),
+    camera("slow", 70, FACTORY, slow_seconds=SLOW_S),
     camera("dflt1", 71, FACTORY),
     camera("dflt2", 72, FACTORY),
 ]
@@ -140,32 +141,33 @@ class Shutdown(WizardDriver, LabTestCase):
     def test_sigterm_during_connect_asks_no_camera_again(self):
         from dogtail import rawinput
         wizard, frame, pid = self.at_the_camera_list()
-        wait_for(lambda: self.scans_ended() >= 1, timeout=SLACK_S + SLOW_S, what="the scan")
-        wait_for(lambda: len(self.camera_rows(frame)) == len(CAMERAS), timeout=SLACK_S + SLOW_S,
-                 what="every camera listed")
-        # Selecting asks each selected camera; the slow one would hold that wait: it is ended first.
+        wait_for(lambda: self.scans_ended() >= 1, timeout=SLACK_S, what="the scan")
+        wait_for(lambda: len(self.camera_rows(frame)) == len(CAMERAS), timeout=SLACK_S, what="every camera listed")
         macs = {c["name"]: camera_state(c["name"])["mac"] for c in CAMERAS}
         cells = {name: frame.findChild(lambda n, mac=mac: n.roleName == "table cell" and n.name == mac and n.showing)
                  for name, mac in macs.items()}
+        # Every camera selected, each asked for its settings while all of them still answer.
+        shown = self.trace_text().count("BUFFER CHANGE ROW")
         self.click(cells["dflt1"])
-        wait_for(lambda: "BUFFER CHANGE ROW" in self.trace_text(), what="dflt1's settings")
+        wait_for(lambda: self.trace_text().count("BUFFER CHANGE ROW") > shown, what="dflt1's settings")
         for name in ("dflt2", "slow"):
+            shown = self.trace_text().count("BUFFER CHANGE ROW")
             rawinput.holdKey("Control_L")
             self.click(cells[name])
             rawinput.releaseKey("Control_L")
-        cancelled = self.trace_text().count("cancel asking cameras")
-        wait_for(lambda: rawinput.pressKey("Escape") or self.trace_text().count("cancel asking cameras") > cancelled,
-                 timeout=SLACK_S + SLOW_S, what="the selection's wait cancelled")
+            wait_for(lambda: self.trace_text().count("BUFFER CHANGE ROW") > shown, what=f"the settings with {name}")
+        # From now on the slow camera holds every request: Connect waits for it.
+        lab("camera", "slow", "set", "faults=slow-http")
+        self.addCleanup(lab, "camera", "slow", "set", "faults=")
         password = frame.findChild(lambda n: n.roleName == "password text" and n.showing)
         password.text = "7395"
         marks = self.request_marks()
         self.click(frame.child(name="Connect", roleName="push button"))
         # The answering cameras took the login; the slow one holds Connect.
         for name in ANSWERING:
-            wait_for(lambda name=name: "system.cgi?msubmenu=deviceinfo" in
-                     read_log(f"cameras/{name}/requests.log", marks[name]) and " 200\t" in
-                     read_log(f"cameras/{name}/requests.log", marks[name]), timeout=SLACK_S,
-                     what=f"{name}'s answer to Connect")
+            wait_for(lambda name=name: re.search(r"system\.cgi\?msubmenu=deviceinfo\S* HTTP/1\.1\t200\t",
+                                                 read_log(f"cameras/{name}/requests.log", marks[name])),
+                     timeout=SLACK_S, what=f"{name}'s answer to Connect")
         marks = self.request_marks()
         self.end_and_watch(wizard, pid, "SIGTERM during Connect")
         self.assert_nothing_asked_since(marks, "Connect")

@@ -191,38 +191,50 @@ class PortPower(WizardDriver, LabTestCase):
         os.kill(pid, signal.SIGINT)
 
     def test_the_keeper_switches_every_port_on_whatever_kills_the_wizard(self):
-        faulty = {"env": dict(os.environ, LD_PRELOAD=FAULT_STUB)}
+        # The environment as it is once the way's own display is set.
+        def faulty():
+            return {"env": dict(os.environ, LD_PRELOAD=FAULT_STUB)}
         ways = [
-            # (what ends it, how it is started, how it is ended, its exit status, who switches the ports on)
-            ("SIGKILL", {}, self.kill_after_the_terminal_signals, -signal.SIGKILL, "keeper"),
-            ("SIGINT, its output's reader gone", {"reader": True}, self.interrupt_without_reader, 0, "wizard"),
-            ("an X protocol error", faulty, lambda pid: os.kill(pid, X_ERROR), 1, "keeper"),
-            ("an abort", faulty, lambda pid: os.kill(pid, ABORT), -signal.SIGABRT, "keeper"),
+            # (what ends it, how it is started, how it is ended, its exit status, who switches the ports on,
+            #  what the output says of it)
+            ("SIGKILL", dict, self.kill_after_the_terminal_signals, -signal.SIGKILL, "keeper", ""),
+            ("SIGINT, its output's reader gone", lambda: {"reader": True}, self.interrupt_without_reader, 0,
+             "wizard", ""),
+            ("an X protocol error", faulty, lambda pid: os.kill(pid, X_ERROR), 1, "keeper",
+             "received an X Window System error"),
+            ("an abort", faulty, lambda pid: os.kill(pid, ABORT), -signal.SIGABRT, "keeper", ""),
         ]
         self.assertTrue(os.path.isfile(FAULT_STUB), "VELNOR_FAULT_STUB names no library")
-        for way, start, end, status, switcher in ways:
+        for way, start, end, status, switcher, told in ways:
             with self.subTest(way):
-                self.on_a_display_of_its_own()
-                wizard, pid, poe_start = self.at_port_of_find_ports(**start)
-                ended_at = time.monotonic()
-                end(pid)
-                exit_status = wizard.wait(timeout=SLACK_S)
-                wait_for(lambda: every_port_on_at_the_end(read_log("poe.log", poe_start)), timeout=KEEPER_LIMIT_S,
-                         what="every port on")
-                print(f"{way}: every port on {time.monotonic() - ended_at:.2f} s after the end was sent",
-                      flush=True)
-                text = read_log("poe.log", poe_start)
-                self.assertNotIn((END_AT_PORT + 2, 0), port_requests(text))
-                self.assertEqual(exit_status, status, way)
-                switched_on_by = requesting_pids(after_last_off(text), 1)
-                if switcher == "wizard":
-                    self.assertEqual(switched_on_by, [pid])
-                else:
-                    self.assertEqual(len(switched_on_by), 1, switched_on_by)
-                    self.assertNotEqual(switched_on_by[0], pid)
-                    # Its duty done, the keeper ends too.
-                    wait_for(lambda: not running(switched_on_by[0]), timeout=KEEPER_LIMIT_S, what="the keeper's end")
-                self.doCleanups()
+                try:
+                    self.check_the_end(way, start, end, status, switcher, told)
+                finally:
+                    # The next way starts with no wizard of this one left, whatever failed.
+                    self.doCleanups()
+
+    def check_the_end(self, way, start, end, status, switcher, told):
+        self.on_a_display_of_its_own()
+        wizard, pid, poe_start = self.at_port_of_find_ports(**start())
+        ended_at = time.monotonic()
+        end(pid)
+        exit_status = wizard.wait(timeout=SLACK_S)
+        wait_for(lambda: every_port_on_at_the_end(read_log("poe.log", poe_start)), timeout=KEEPER_LIMIT_S,
+                 what="every port on")
+        print(f"{way}: every port on {time.monotonic() - ended_at:.2f} s after the end was sent",
+              flush=True)
+        text = read_log("poe.log", poe_start)
+        self.assertNotIn((END_AT_PORT + 2, 0), port_requests(text))
+        self.assertEqual(exit_status, status, way)
+        self.assertIn(told, self.trace_text())
+        switched_on_by = requesting_pids(after_last_off(text), 1)
+        if switcher == "wizard":
+            self.assertEqual(switched_on_by, [pid])
+        else:
+            self.assertEqual(len(switched_on_by), 1, switched_on_by)
+            self.assertNotEqual(switched_on_by[0], pid)
+            # Its duty done, the keeper ends too.
+            wait_for(lambda: not running(switched_on_by[0]), timeout=KEEPER_LIMIT_S, what="the keeper's end")
 
     def every_port_on_again(self, refusal):
         if os.path.exists(refusal):

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <iostream>
+#include <string>
 
 #include "app/handlers.h"
 #include "app/header_style.h"

@@ -82,14 +82,15 @@ void showProgress(const std::string& text, double fraction)
     progressbar_find_ports->set_fraction(fraction);
 }
 
-// The switch did not take a request: the run stops at once as on Cancel, every port on, and
-// says so rather than waiting for cameras it cannot power. `what` is traced, `told` shown.
+// What became of the ports when the switch did not take every port's on request.
 std::string notEveryPortOnText()
 {
     return _("Not every port could be switched on again: the PoE switch refused. The cameras on those ports stay "
              "dark until it powers them.");
 }
 
+// The switch did not take a request: the run stops at once as on Cancel, every port on, and
+// says so rather than waiting for cameras it cannot power. `what` is traced, `told` shown.
 void stopOnSwitchFailure(const std::string& what, const std::string& told)
 {
     cancelled = true;

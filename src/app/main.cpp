@@ -2,7 +2,9 @@
 #include <curl/curl.h>
 
 #include <clocale>
+#include <csignal>
 #include <iostream>
+#include <string>
 
 #include "app/handlers.h"
 #include "app/header_style.h"
@@ -15,6 +17,7 @@
 #include "network/camera_network.h"
 #include "network/dhcp_page.h"
 #include "ports/poe.h"
+#include "ports/power_keeper.h"
 #include "utils/i18n.h"
 
 // The installed catalogues' folder, fixed when the program is built (locale_folder.cpp).
@@ -34,6 +37,16 @@ static bool on_timeout()
 }
 
 static constexpr unsigned int kSplashMilliseconds = 3000;
+
+// Runs before every other initialiser of the program's own (one of them makes the application
+// object): the keeper is forked while the process holds no toolkit state. A reader of the traces
+// that has gone must not end the wizard before its ports are on, so a lost pipe is an error on
+// the write, not a signal.
+__attribute__((constructor(101))) static void start_of_process()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    start_power_keeper();
+}
 
 int main(int /*argc*/, char* /*argv*/[])
 {
@@ -69,6 +82,8 @@ int main(int /*argc*/, char* /*argv*/[])
     prepare_widgets();
     prepare_language_choice(builder);
     apply_header_style();
+    if (const std::string failure = power_keeper_failure(); !failure.empty())
+        std::cout << "power keeper not started: " << failure << std::endl;
     // Whatever ends the program from here on, no PoE port is left off.
     keep_ports_on_at_exit();
     switch_ports_on_at_display_loss();
@@ -89,7 +104,7 @@ int main(int /*argc*/, char* /*argv*/[])
 
     delete window_splash;
     delete window_main;
-    throttle_switchports(1);
+    const int status = switch_ports_on_at_end();
     curl_global_cleanup();
-    return 0;
+    return status;
 }

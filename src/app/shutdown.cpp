@@ -10,9 +10,12 @@
 #include "app/process_objects.h"
 #include "app/scan_progress.h"
 #include "app/widgets.h"
+#include "discovery/camera_list.h"
 #include "ports/find_ports_run.h"
 #include "ports/poe.h"
+#include "ports/power_keeper.h"
 #include "utils/program_ending.h"
+#include "utils/spawned_command.h"
 #include "waits/camera_work.h"
 
 // After every gtkmm header: the X library's macros would break them.
@@ -24,8 +27,8 @@ XIOErrorHandler toolkitDisplayLoss = nullptr;
 
 gboolean on_end_signal(gpointer number)
 {
-    std::cout << "Exiting on signal " << GPOINTER_TO_INT(number) << "..." << std::endl;
     end_program();
+    std::cout << "Exiting on signal " << GPOINTER_TO_INT(number) << "..." << std::endl;
     // A second signal while the waits unwind finds nothing more to do, and must not kill.
     return G_SOURCE_CONTINUE;
 }
@@ -34,14 +37,31 @@ gboolean on_end_signal(gpointer number)
 // own handler that follows never returns.
 int on_display_lost(Display* display)
 {
+    begin_program_ending();
+    if (!throttle_switchports(1) && ports_may_be_off()) {
+        std::cout << "display lost: a PoE port may still be off" << std::endl;
+        std::_Exit(kExitPortsMayBeOff);
+    }
+    // The toolkit's end that follows runs no exit handler: the keeper hears here that this end
+    // is one the wizard saw through, every port on.
+    tell_power_keeper(KeeperNote::EndingCleanly);
     std::cout << "display lost: every PoE port on" << std::endl;
-    throttle_switchports(1);
     if (toolkitDisplayLoss != nullptr)
         return toolkitDisplayLoss(display);
     std::_Exit(1);
 }
 
 }  // namespace
+
+int switch_ports_on_at_end()
+{
+    // A switch that refused is asked once more; without its device no port was ever switched off.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (throttle_switchports(1) || !ports_may_be_off())
+            return 0;
+    std::cout << "not every PoE port could be switched on at the end" << std::endl;
+    return kExitPortsMayBeOff;
+}
 
 void end_on_signals()
 {
@@ -59,6 +79,10 @@ void end_program()
         throttle_switchports(1);
     cancelAskingCameras();
     disco.StopWaiting();
+    end_scan_pause();
+    // A DHCP service command half-way leaves the service as far as it got: a restart may leave
+    // no server running, the enable or disable that would follow is not made.
+    Utils::endAwaitedCommands();
     if (dialog_progress->get_visible())
         on_button_cancel_scan_clicked();
     // A hidden dialog's run returns; with no window left the application's run returns to main.

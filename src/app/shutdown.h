@@ -2,6 +2,14 @@
 // None of them leaves a PoE port off.
 #pragma once
 
+// The exit status when some PoE port may still be off as the wizard ends: the switch refused to
+// switch it on again, or its device could not be opened.
+inline constexpr int kExitPortsMayBeOff = 3;
+
+// The last word on the ports at main's end: every port on, asked twice should the switch refuse.
+// The exit status: 0, or kExitPortsMayBeOff when a port may still be off.
+int switch_ports_on_at_end();
+
 // SIGTERM, SIGINT and SIGHUP end the program as the quit dialog's Yes does, through main's own
 // end: they are taken in the main loop, not in a signal handler.
 void end_on_signals();
@@ -11,5 +19,6 @@ void end_on_signals();
 void end_program();
 
 // Once the display's connection is lost the toolkit ends the process at once, running no exit
-// handler: every PoE port is switched on before it does.
+// handler: every PoE port is switched on before it does (ending with kExitPortsMayBeOff itself
+// when a port may still be off).
 void switch_ports_on_at_display_loss();

@@ -12,6 +12,7 @@
 #include "camera/curlobject.h"
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
+#include "utils/program_ending.h"
 
 namespace {
 
@@ -78,6 +79,14 @@ struct RequestBatch::Engine {
     void advance(std::size_t index)
     {
         Camera& camera = cameras[index];
+        // A program that has begun to end sends no further request: the camera stays unanswered,
+        // as on Cancel, and the batch says it was cancelled.
+        if (program_ending() && !camera.ended) {
+            cancelled = true;
+            if (onChange)
+                onChange();
+            return;
+        }
         {
             TraceInto into(camera.trace);
             while (!camera.ended) {
@@ -217,6 +226,11 @@ RequestBatch::~RequestBatch() = default;
 void RequestBatch::start(std::function<void()> onChange)
 {
     engine_->onChange = std::move(onChange);
+    // Nothing is sent once the program has begun to end.
+    if (program_ending()) {
+        cancel();
+        return;
+    }
     engine_->begin();
 }
 
@@ -270,12 +284,12 @@ bool runBatch(RequestBatch& batch, std::chrono::milliseconds limit)
 {
     Utils::MainLoopWait wait;
     batch.start([&batch, &wait] {
-        if (batch.done())
+        if (batch.done() || batch.cancelled())
             wait.finish();
     });
-    if (batch.done())
+    if (batch.done() || batch.cancelled())
         wait.finish();
-    if (wait.run(limit))
+    if (wait.run(limit) && !batch.cancelled())
         return true;
     batch.cancel();
     return false;

@@ -34,7 +34,9 @@ public:
     RequestBatch(const RequestBatch&) = delete;
     RequestBatch& operator=(const RequestBatch&) = delete;
 
-    // Sends the first request of each sequence; onChange runs each time a sequence ends.
+    // Sends the first request of each sequence; onChange runs each time a sequence ends. Once the
+    // program has begun to end, no request is sent (none at start, no next one after an answer)
+    // and the batch counts as cancelled; onChange runs for that too.
     void start(std::function<void()> onChange);
     // Ends every outstanding request at once; the sequences not ended stay unanswered.
     void cancel();
@@ -58,7 +60,7 @@ private:
 };
 
 // Runs the batch to its end or to the limit in a nested main loop; false when the limit came
-// first (the batch is then cancelled). Prints nothing: the traces stay in the batch.
+// first (the batch is then cancelled) or the program's end cancelled it. Prints nothing: the traces stay in the batch.
 bool runBatch(RequestBatch& batch, std::chrono::milliseconds limit);
 
 // A camera's address settings with the given login: its interface view, then its DNS view

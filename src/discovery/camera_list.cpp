@@ -16,12 +16,15 @@
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 #include "utils/message_line.h"
+#include "utils/program_ending.h"
 #include "waits/camera_work.h"
 
 namespace {
 
 // The cameras answer the broadcast within this time; their replies wait in the socket.
 constexpr auto kFirstReplyPause = std::chrono::seconds(1);
+// That pause while it lasts, so that the program's end ends it at once.
+Utils::MainLoopWait* firstReplyPause = nullptr;
 
 // A row waiting for its camera's answers, and the address they are asked of. Held by
 // reference: a row gone when the answers come takes none.
@@ -104,7 +107,9 @@ void init_treeview1(std::string broadcastAddress)
     }
     // The window keeps drawing and answering while the replies gather.
     Utils::MainLoopWait pause;
+    firstReplyPause = &pause;
     pause.run(kFirstReplyPause);
+    firstReplyPause = nullptr;
 
     unsigned int number = 1;
     int replies = 0;
@@ -116,12 +121,22 @@ void init_treeview1(std::string broadcastAddress)
             addCameraRow(number++, model, mode, address, mac, firmware, pendingProbes);
         ++replies;
     }
-    probeCameraRows(pendingProbes);
+    // A scan stopped by the program's end asks its rows nothing.
+    if (program_ending())
+        std::cout << "scan stopped by the program's end, no camera asked" << std::endl;
+    else
+        probeCameraRows(pendingProbes);
     // Each camera answers every repeat of the request; only its first answer makes a row.
     const DiscoveryCounts counts = disco.Counts();
     std::cout << "replies=" << counts.replies << " to " << counts.requests << " requests" << std::endl;
     std::cout << "--------Ending Broadcast-------- \ncameras=" << replies << std::endl;
     disco.CloseSocket();
+}
+
+void end_scan_pause()
+{
+    if (firstReplyPause != nullptr)
+        firstReplyPause->finish();
 }
 
 void on_button_rescan_clicked(NetworkConfig& nc)

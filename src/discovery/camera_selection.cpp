@@ -13,6 +13,7 @@
 #include "camera/request_batch.h"
 #include "camera/trace_mask.h"
 #include "utils/i18n.h"
+#include "utils/program_ending.h"
 #include "waits/camera_work.h"
 
 namespace {
@@ -78,6 +79,9 @@ void on_treeview1_selection_changed()
 
 void showSelectedCameras(const std::vector<Gtk::TreeRowReference>& unanswered)
 {
+    // A program that has begun to end asks no camera: the rows stay as they are.
+    if (program_ending())
+        return;
     switch_grid(kAuthenticateMode);
     entry_camPW->set_text("");
     button_connect_cam->set_label(_("Connect"));

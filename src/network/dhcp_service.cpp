@@ -1,6 +1,7 @@
 // The DHCP service's commands run in turn, and the message when one failed or had to be ended.
 #include "network/dhcp_service.h"
 
+#include "utils/program_ending.h"
 #include "utils/spawned_command.h"
 
 namespace {
@@ -39,6 +40,9 @@ DhcpServiceOutcome controlDhcpService(bool serve, std::chrono::milliseconds limi
     DhcpServiceOutcome outcome;
     for (const ServiceCommand& command : dhcpServiceCommands(serve)) {
         const Utils::CommandEnd end = Utils::awaitTracedCommand(command.line, command.tracePrefix, limit);
+        // Ended with the program: no second command follows, and there is nobody left to tell.
+        if (end.cutShort || program_ending())
+            break;
         if (!outcome.failed && (end.atLimit || end.status != 0))
             outcome = {true, end.status, end.atLimit};
     }

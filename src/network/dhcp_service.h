@@ -28,7 +28,8 @@ struct DhcpServiceOutcome {
 
 // Runs both commands to their end, one after the other, each awaited in a nested main loop
 // and ended when it is still running at the limit, and traces each; a failing one does not
-// stop the other.
+// stop the other. Once the program has begun to end, the running one is ended with its
+// process group and none follows.
 DhcpServiceOutcome controlDhcpService(bool serve, std::chrono::milliseconds limit);
 
 // What the installer is told when the server did not start (serve) or stop, in his language or

@@ -15,6 +15,7 @@
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
 #include "utils/message_line.h"
+#include "utils/program_ending.h"
 
 std::map<std::string, int> foundPorts;
 
@@ -82,17 +83,23 @@ void showProgress(const std::string& text, double fraction)
     progressbar_find_ports->set_fraction(fraction);
 }
 
+// What became of the ports when the switch did not take every port's on request.
+std::string notEveryPortOnText()
+{
+    return _("Not every port could be switched on again: the PoE switch refused. The cameras on those ports stay "
+             "dark until it powers them.");
+}
+
 // The switch did not take a request: the run stops at once as on Cancel, every port on, and
 // says so rather than waiting for cameras it cannot power. `what` is traced, `told` shown.
 void stopOnSwitchFailure(const std::string& what, const std::string& told)
 {
-    std::cout << "find ports stopped: " << what << std::endl;
     cancelled = true;
+    const bool everyPortOn = throttle_switchports(1);
+    std::cout << "find ports stopped: " << what << std::endl;
     switchFailure = told;
-    switchFailureOutcome = throttle_switchports(1)
-                               ? _("Every port is on again. No port was found; the list is as it was.")
-                               : _("Not every port could be switched on again: the PoE switch refused. The "
-                                   "cameras on those ports stay dark until it powers them.");
+    switchFailureOutcome =
+        everyPortOn ? _("Every port is on again. No port was found; the list is as it was.") : notEveryPortOnText();
     disco.StopWaiting();
     if (pausing != nullptr)
         pausing->finish();
@@ -100,6 +107,9 @@ void stopOnSwitchFailure(const std::string& what, const std::string& told)
 
 void tellSwitchFailure()
 {
+    // The program is ending: its exit status tells, no dialog shows any more.
+    if (program_ending())
+        return;
     Gtk::MessageDialog message(*window_main, switchFailure, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
     message.set_secondary_text(switchFailureOutcome);
     message.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
@@ -183,9 +193,15 @@ void on_button_cancel_find_ports_clicked()
 {
     if (!running || cancelled)
         return;
-    std::cout << "find ports cancelled" << std::endl;
     cancelled = true;
-    throttle_switchports(1);
+    const bool everyPortOn = throttle_switchports(1);
+    std::cout << "find ports cancelled" << std::endl;
+    // Told in the run's message box once it has unwound, as a refused switch is at its end.
+    if (!everyPortOn) {
+        std::cout << "find ports: not every port could be switched on again" << std::endl;
+        switchFailure = _("Find Ports stopped: not every port could be switched on again.");
+        switchFailureOutcome = notEveryPortOnText();
+    }
     disco.StopWaiting();
     if (pausing != nullptr)
         pausing->finish();

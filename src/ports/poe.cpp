@@ -3,12 +3,17 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
+#include "ports/power_keeper.h"
 #include "utils/error_text.h"
 #include "utils/unique_fd.h"
 
@@ -30,33 +35,58 @@ static_assert(kSetPortRequest == 0xC0080100, "request number of the driver");
 // One bit per port whose off request reached the device and that has not been taken back on.
 unsigned int portsOff = 0;
 
-// Opens the device once for the ports first to last - 1; a port the driver refuses is traced
-// and the others are still set. True when every request was taken.
-bool setPorts(int32_t first, int32_t last, int32_t state)
+// The device's requests, as made through one opening of it.
+using Requests = std::vector<PortRequest>;
+
+Requests everyPort(int32_t state)
 {
+    Requests requests;
+    for (int32_t port = 0; port < kPoePortCount; ++port)
+        requests.push_back({port, state});
+    return requests;
+}
+
+// Opens the device once for the requests, in their order; a request the driver refuses is
+// traced and the others are still made. True when every request was taken. The switch is
+// asked first and the trace written after: a trace that cannot be written must not keep a
+// port off.
+bool makeRequests(const Requests& requests)
+{
+    // The keeper hears of an off request before it can reach a port.
+    if (std::any_of(requests.begin(), requests.end(), [](const PortRequest& request) { return request.state == 0; }))
+        tell_power_keeper(KeeperNote::PortsMayBeOff);
     // Close-on-exec: a command started meanwhile must not hold the switch's device.
     UniqueFd device(open(kPoeDevice, O_RDWR | O_CLOEXEC));
-    std::cout << "fd: " << device.get() << std::endl;
+    const int openError = errno;
+    std::ostringstream trace;
+    trace << "fd: " << device.get() << "\n";
     // Without the device there is nothing to ask: sixteen requests on no descriptor would only
     // fail sixteen times.
     if (!device.valid()) {
-        std::cout << "cannot open " << kPoeDevice << ": " << Utils::errorText(errno) << std::endl;
+        trace << "cannot open " << kPoeDevice << ": " << Utils::errorText(openError) << "\n";
+        // Nothing reached a port: what the keeper knew before holds again.
+        if (portsOff == 0)
+            tell_power_keeper(KeeperNote::EveryPortOn);
+        std::cout << trace.str() << std::flush;
         return false;
     }
-    std::cout << "cmd: " << static_cast<int32_t>(kSetPortRequest) << std::endl;
+    trace << "cmd: " << static_cast<int32_t>(kSetPortRequest) << "\n";
 
     bool allTaken = true;
-    for (int32_t port = first; port < last; ++port) {
-        PortRequest request{port, state};
+    for (PortRequest request : requests) {
+        const int32_t port = request.port;
         const int ret = ioctl(device.get(), kSetPortRequest, &request);
-        std::cout << "ret: " << ret << std::endl;
+        trace << "ret: " << ret << "\n";
         // A refused off request may still have cut the power; only a taken on request restores it.
-        if (state == 0)
+        if (request.state == 0)
             portsOff |= 1u << port;
         else if (ret == 0)
             portsOff &= ~(1u << port);
         allTaken = allTaken && ret == 0;
     }
+    if (portsOff == 0)
+        tell_power_keeper(KeeperNote::EveryPortOn);
+    std::cout << trace.str() << std::flush;
     return allTaken;
 }
 
@@ -72,14 +102,14 @@ bool throttle_switchports(int state)
 {
     if (state > 1)
         return false;
-    return setPorts(0, kPoePortCount, state);
+    return makeRequests(everyPort(state));
 }
 
 bool switch_port(int port, int state)
 {
     if (state > 1 || port < 0 || port >= kPoePortCount)
         return false;
-    return setPorts(port, port + 1, state);
+    return makeRequests({{port, state}});
 }
 
 bool ports_may_be_off()
@@ -91,4 +121,29 @@ void keep_ports_on_at_exit()
 {
     static const bool registered = std::atexit(&switchPortsOnAtExit) == 0;
     (void)registered;
+}
+
+bool cycle_switchports()
+{
+    Requests requests = everyPort(0);
+    const Requests on = everyPort(1);
+    requests.insert(requests.end(), on.begin(), on.end());
+    return makeRequests(requests);
+}
+
+unsigned int switch_ports_on_untraced(unsigned int ports)
+{
+    const int device = open(kPoeDevice, O_RDWR | O_CLOEXEC);
+    if (device < 0)
+        return ports;
+    unsigned int refused = 0;
+    for (int32_t port = 0; port < kPoePortCount; ++port) {
+        if ((ports & (1u << port)) == 0)
+            continue;
+        PortRequest request{port, 1};
+        if (ioctl(device, kSetPortRequest, &request) != 0)
+            refused |= 1u << port;
+    }
+    close(device);
+    return refused;
 }

@@ -13,6 +13,15 @@ bool throttle_switchports(int state);
 // or a state above 1 does nothing (and is false). True when the device took the request.
 bool switch_port(int port, int state);
 
+// Every port off, then every port on again, through one opening of the device, so that each
+// camera restarts; the same traces. True when the device took every request.
+bool cycle_switchports();
+
+// Switches on the ports whose bits are set, through one opening of the device, with no trace
+// and nothing else of the program touched: for a process that holds nothing but this duty.
+// Returns the bits of the ports whose request was not taken (all of them without the device).
+unsigned int switch_ports_on_untraced(unsigned int ports);
+
 // Some port may be unpowered: a request to switch it off reached the device, and no request to
 // switch it on has been taken since.
 bool ports_may_be_off();

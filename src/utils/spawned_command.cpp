@@ -7,14 +7,17 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "utils/main_loop_wait.h"
 #include "utils/shell_start.h"
+#include "utils/program_ending.h"
 #include "utils/unique_fd.h"
 
 namespace Utils {
@@ -30,6 +33,9 @@ constexpr std::size_t kReadChunk = 4096;
 // SIGKILL for its end to be seen (a process stuck in the kernel outlives even that).
 constexpr auto kTermGrace = 2s;
 constexpr auto kKillGrace = 2s;
+// A program that is ending has promised to be gone within two seconds: a shorter grace.
+constexpr auto kEndingTermGrace = 500ms;
+constexpr auto kEndingKillGrace = 500ms;
 constexpr unsigned int kGroupPollMs = 50;
 
 // One running command: its output as it comes, and its status once it has ended.
@@ -150,16 +156,15 @@ bool awaitGroupEnd(const std::shared_ptr<Running>& running, std::chrono::millise
     return gone;
 }
 
-void endAtLimit(const std::shared_ptr<Running>& running, const std::string& line,
-                std::chrono::milliseconds limit)
+// Ends what is left of the command: its group, SIGTERM first, SIGKILL for what outlives the grace.
+void endGroup(const std::shared_ptr<Running>& running, std::chrono::milliseconds termGrace,
+              std::chrono::milliseconds killGrace)
 {
-    std::cout << "command still running after " << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
-              << " s, its process group ended: " << line << std::endl;
     // Its shell may have ended already while a child of it holds on: the group is what is left.
     kill(-running->pid, SIGTERM);
-    if (!awaitGroupEnd(running, kTermGrace)) {
+    if (!awaitGroupEnd(running, termGrace)) {
         kill(-running->pid, SIGKILL);
-        awaitGroupEnd(running, kKillGrace);
+        awaitGroupEnd(running, killGrace);
     }
     // Traced now, with what it wrote so far: a process outside the group may hold the output.
     running->leaveOutput();
@@ -167,7 +172,23 @@ void endAtLimit(const std::shared_ptr<Running>& running, const std::string& line
     running->endIfDone();
 }
 
+// The awaits in progress, innermost last, so that the program's end can cut them short.
+struct Awaited {
+    MainLoopWait wait;
+    int status = kNotStarted;
+    bool cutShort = false;
+};
+std::vector<Awaited*> awaitsInProgress;
+
 }  // namespace
+
+void endAwaitedCommands()
+{
+    for (Awaited* awaited : awaitsInProgress) {
+        awaited->cutShort = true;
+        awaited->wait.finish();
+    }
+}
 
 int shellStatus(int waitStatus)
 {
@@ -187,20 +208,32 @@ void startTracedCommand(const std::string& line, const std::string& tracePrefix,
 CommandEnd awaitTracedCommand(const std::string& line, const std::string& tracePrefix,
                               std::chrono::milliseconds limit)
 {
+    CommandEnd end;
+    // Nothing starts once the program has begun to end.
+    if (program_ending()) {
+        std::cout << "command not started, the program is ending: " << line << std::endl;
+        end.cutShort = true;
+        return end;
+    }
     // Shared with the command's end, which may come after this frame is gone.
-    struct Awaited {
-        MainLoopWait wait;
-        int status = kNotStarted;
-    };
     auto awaited = std::make_shared<Awaited>();
     const std::shared_ptr<Running> running = start(line, tracePrefix, [awaited](int ended) {
         awaited->status = ended;
         awaited->wait.finish();
     });
-    CommandEnd end;
-    if (!awaited->wait.run(limit)) {
+    awaitsInProgress.push_back(awaited.get());
+    const bool ended = awaited->wait.run(limit) && !awaited->cutShort;
+    awaitsInProgress.erase(std::find(awaitsInProgress.begin(), awaitsInProgress.end(), awaited.get()));
+    if (awaited->cutShort && !running->traced) {
+        end.cutShort = true;
+        std::cout << "command ended with the program, its process group ended: " << line << std::endl;
+        endGroup(running, kEndingTermGrace, kEndingKillGrace);
+    } else if (!ended && !running->traced) {
         end.atLimit = true;
-        endAtLimit(running, line, limit);
+        std::cout << "command still running after "
+                  << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+                  << " s, its process group ended: " << line << std::endl;
+        endGroup(running, kTermGrace, kKillGrace);
     }
     end.status = running->status;
     end.output = running->text;

@@ -13,6 +13,7 @@ struct CommandEnd {
     int status = -1;       // as traced
     bool atLimit = false;  // still running at its limit: its process group was ended
     std::string output;    // what it wrote, as traced
+    bool cutShort = false; // still running when the program began to end: its group was ended
 };
 
 // Starts the line through the shell, in a process group of its own, and returns at once. When
@@ -27,6 +28,11 @@ void startTracedCommand(const std::string& line, const std::string& tracePrefix,
 // status that left it.
 CommandEnd awaitTracedCommand(const std::string& line, const std::string& tracePrefix,
                               std::chrono::milliseconds limit);
+
+// The program is ending: every command awaited now is ended at once with its whole process
+// group, as at its limit but with a grace of its own (SIGTERM, then SIGKILL after half a second),
+// and its await returns with cutShort. What the command had not done stays undone.
+void endAwaitedCommands();
 
 // A wait status as a shell reports it: the exit code, or 128 plus the signal's number.
 int shellStatus(int waitStatus);

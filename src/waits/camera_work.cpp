@@ -10,6 +10,7 @@
 #include "app/widgets.h"
 #include "network/camera_network_rows.h"
 #include "utils/main_loop_wait.h"
+#include "utils/program_ending.h"
 #include "waits/wait_dialog.h"
 
 namespace {
@@ -138,6 +139,11 @@ bool askCameras(RequestBatch& batch)
     }
     if (batch.size() == 0)
         return true;
+    // Once the program has begun to end no camera is asked anything.
+    if (program_ending()) {
+        batch.cancel();
+        return false;
+    }
     // The cameras are asked by the camera network as it is now, not as it was at start-up.
     cameraNetworkReread();
 
@@ -157,10 +163,10 @@ bool askCameras(RequestBatch& batch)
 
     batch.start([&batch, &wait] {
         label_asking->set_text(progressText(batch.size(), batch.answered()));
-        if (batch.done())
+        if (batch.done() || batch.cancelled())
             wait.finish();
     });
-    if (batch.done())
+    if (batch.done() || batch.cancelled())
         wait.finish();
     if (!wait.run(kWaitLimit))
         batch.cancel();

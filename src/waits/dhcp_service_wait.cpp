@@ -10,6 +10,7 @@
 #include "network/dhcp_service.h"
 #include "utils/i18n.h"
 #include "utils/message_line.h"
+#include "utils/program_ending.h"
 #include "waits/camera_work.h"
 #include "waits/wait_dialog.h"
 
@@ -64,6 +65,9 @@ void run_dhcp_service(bool serve)
         showing.disconnect();
         dialog_dhcp_service->hide();
     }
+    // The window has gone for a program that is ending: nothing to show.
+    if (program_ending())
+        return;
     showOutcome(dhcpServiceFailureText(serve, outcome, kServiceCommandLimit),
                 dhcpServiceFailureText(serve, outcome, kServiceCommandLimit, Language::Installer));
 }

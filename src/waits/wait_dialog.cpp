@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "app/widgets.h"
+#include "utils/program_ending.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ Gtk::Window* frontWindow()
 
 void show_wait_dialog(Gtk::Dialog* dialog)
 {
+    // A wait's pending timer may come due after the shutdown hid every window: it stays hidden.
+    if (program_ending())
+        return;
     Gtk::Window* front = frontWindow();
     if (front != dialog)
         dialog->set_transient_for(*front);

@@ -120,18 +120,28 @@ def window_screenshot(title, path):
                 + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
 
 
+def is_wizard_executable(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe").endswith("/velnor-config-tool")
+    except OSError:
+        return False
+
+
 def wizard_pid(runner):
     """The wizard's own process under `lab run`: the runner itself once its execs are done, or a
-    descendant of it running the executable."""
+    descendant of it running the executable; never its power keeper, a child of the wizard
+    running the same executable."""
     def parent_of(pid):
         with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
             return int(f.read().rsplit(")", 1)[1].split()[1])
 
+    if is_wizard_executable(runner.pid):
+        return runner.pid
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            if not os.readlink(f"/proc/{entry}/exe").endswith("/velnor-config-tool"):
+            if not is_wizard_executable(entry) or is_wizard_executable(parent_of(int(entry))):
                 continue
             pid = int(entry)
             for _ in range(16):  # the runner is a few generations up at most
@@ -160,14 +170,22 @@ class WizardDriver:
         """The names the window may show a text by: a journey in another language adds its own."""
         return (text,)
 
-    def start_wizard(self, splash_shot=None, home=None, env=None):
+    def start_wizard(self, splash_shot=None, home=None, env=None, reader=False):
         """Starts the wizard in the lab; `home` is the folder it takes for the installer's home,
-        `env` its whole environment when not the test's own."""
+        `env` its whole environment when not the test's own. With `reader`, the wizard's output
+        goes through a pipe to a process of its own (`self.reader`) that writes the trace."""
         self.trace = open(os.path.join(BUILD_DIR, f"{type(self).__name__}-{self._testMethodName}.out"), "w+")
         self.addCleanup(self.trace.close)
         if home:
             env = dict(env if env is not None else os.environ, HOME=home)
-        wizard = subprocess.Popen([LAB, "run", WIZARD], stdout=self.trace, stderr=subprocess.STDOUT, env=env)
+        if reader:
+            wizard = subprocess.Popen([LAB, "run", WIZARD], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+            self.reader = subprocess.Popen(["cat"], stdin=wizard.stdout, stdout=self.trace)
+            wizard.stdout.close()  # the reader holds the pipe's only read end
+            self.addCleanup(self.reader.wait, timeout=30)
+            self.addCleanup(self.reader.kill)
+        else:
+            wizard = subprocess.Popen([LAB, "run", WIZARD], stdout=self.trace, stderr=subprocess.STDOUT, env=env)
         self.addCleanup(self.stop, wizard)
         if splash_shot:
             os.makedirs(os.path.dirname(splash_shot), exist_ok=True)

@@ -13,24 +13,12 @@
 #include <sstream>
 #include <vector>
 
+#include "ports/poe_device.h"
 #include "ports/power_keeper.h"
 #include "utils/error_text.h"
 #include "utils/unique_fd.h"
 
 namespace {
-
-constexpr const char* kPoeDevice = "/dev/poe";
-
-// What the driver reads for one port: port first, then state, 8 bytes in all.
-struct PortRequest {
-    int32_t port;
-    int32_t state;
-};
-static_assert(sizeof(PortRequest) == 8, "the driver expects 8 bytes");
-
-// Read-write request of type 1, number 0, carrying one PortRequest.
-constexpr unsigned long kSetPortRequest = _IOWR(1, 0, PortRequest);
-static_assert(kSetPortRequest == 0xC0080100, "request number of the driver");
 
 // One bit per port whose off request reached the device and that has not been taken back on.
 unsigned int portsOff = 0;
@@ -129,21 +117,4 @@ bool cycle_switchports()
     const Requests on = everyPort(1);
     requests.insert(requests.end(), on.begin(), on.end());
     return makeRequests(requests);
-}
-
-unsigned int switch_ports_on_untraced(unsigned int ports)
-{
-    const int device = open(kPoeDevice, O_RDWR | O_CLOEXEC);
-    if (device < 0)
-        return ports;
-    unsigned int refused = 0;
-    for (int32_t port = 0; port < kPoePortCount; ++port) {
-        if ((ports & (1u << port)) == 0)
-            continue;
-        PortRequest request{port, 1};
-        if (ioctl(device, kSetPortRequest, &request) != 0)
-            refused |= 1u << port;
-    }
-    close(device);
-    return refused;
 }

@@ -1,8 +1,7 @@
 // Power of the recorder's sixteen PoE ports, through the switch driver's device.
 #pragma once
 
-// The switch's ports, 0 to 15 as the driver numbers them.
-inline constexpr int kPoePortCount = 16;
+#include "ports/poe_device.h"
 
 // Sets every port to state (0: unpowered, 1: powered); a state above 1 does nothing. When the
 // device cannot be opened, that is traced once and no port request is made. True when the
@@ -16,11 +15,6 @@ bool switch_port(int port, int state);
 // Every port off, then every port on again, through one opening of the device, so that each
 // camera restarts; the same traces. True when the device took every request.
 bool cycle_switchports();
-
-// Switches on the ports whose bits are set, through one opening of the device, with no trace
-// and nothing else of the program touched: for a process that holds nothing but this duty.
-// Returns the bits of the ports whose request was not taken (all of them without the device).
-unsigned int switch_ports_on_untraced(unsigned int ports);
 
 // Some port may be unpowered: a request to switch it off reached the device, and no request to
 // switch it on has been taken since.

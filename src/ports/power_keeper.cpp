@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "ports/poe.h"
+#include "ports/poe_device.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The power keeper: a process of its own that outlives the wizard and switches every PoE port on
-// when the wizard's process ends, whatever ends it (SIGKILL, a crash and an abort included).
+// The power keeper: a process that outlives the wizard and switches every PoE port on after it.
+// It acts when the wizard's process ends, whatever ends it (SIGKILL, a crash and an abort
+// included).
 #pragma once
 
 #include <string>

@@ -1,8 +1,7 @@
-/*
- * Faults a test provokes inside the wizard, loaded into it with LD_PRELOAD by the test only:
- * after SIGUSR1 the next check of the display's queue sends a request the X server refuses
- * (a protocol error, which the toolkit answers by ending the process), after SIGUSR2 it
- * aborts, as an uncaught exception would. The signal only marks the fault; it happens in the
+/* Faults a test provokes inside the wizard: an X protocol error or an abort, on a signal.
+ * Loaded into it with LD_PRELOAD by the test only: after SIGUSR1 the next check of the
+ * display's queue sends a request the X server refuses (a protocol error, which the toolkit
+ * answers by ending the process), after SIGUSR2 it aborts, as an uncaught exception would. The signal only marks the fault; it happens in the
  * main loop, where such faults come from.
  */
 #define _GNU_SOURCE

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Nothing starts once the wizard has begun to end. SIGTERM during a scan after its first reply,
+"""Nothing starts once the wizard has begun to end.
+
+SIGTERM during a scan after its first reply,
 during Connect while a slow camera holds it, and during a DHCP service command that sleeps: no
 camera is asked anything after the signal (the answering cameras' own request logs), no second
 service command runs, no window of the wizard shows again once the shutdown has hidden them, and

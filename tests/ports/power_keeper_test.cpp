@@ -1,5 +1,5 @@
-// The power keeper: what it decides from the wizard's notes, and the process it is, shown on a
-// stand-in wizard where there is no switch.
+// The power keeper's decisions from the wizard's notes, and the process it is.
+// The process is shown on a stand-in wizard where there is no switch.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>

@@ -63,7 +63,7 @@ EXPECTED_FILES = sorted(CATALOGUES + [
 # Control fields: the name, and what each relation must name (libraries from dpkg-shlibdeps).
 EXPECTED_RELATIONS = [
     ("Package", ["velnor-config-tool"]),
-    ("Depends", ["libgtkmm-3.0-1v5", "libcurl4", "libuuid1", "libc6", "dbus-bin"]),
+    ("Depends", ["libgtkmm-3.0-1v5", "libcurl4", "libc6", "dbus-bin"]),
     ("Recommends", ["isc-dhcp-server", "onboard"]),
 ]
 

@@ -9,10 +9,12 @@ set(VELNOR_SANITIZER_FLAGS
 if(VELNOR_SANITIZERS)
   add_compile_options(${VELNOR_SANITIZER_FLAGS})
   add_link_options(${VELNOR_SANITIZER_FLAGS})
-  # The runtime proves an object's vtable readable through a pipe of its own; a death test runs
-  # this file with every descriptor taken, so the check would call a sound exception corrupt.
+  # The runtime proves an object's vtable readable through a pipe of its own; death tests run
+  # these files with every descriptor taken, so the check would call a sound object corrupt.
   # No suppression entry reaches a vtable the runtime could not read, hence no check here.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/utils/traced_command.cpp
+                              ${PROJECT_SOURCE_DIR}/src/utils/spawned_command.cpp
+                              ${PROJECT_SOURCE_DIR}/src/utils/shell_start.cpp
                               PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 endif()
 

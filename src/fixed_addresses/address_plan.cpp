@@ -136,6 +136,7 @@ void orderMoves(AddressPlan& plan, const std::vector<PlanCamera>& cameras)
                 }
             } else {
                 plan.lines[i].wave = plan.lines[*j].wave + 1;
+                plan.lines[i].after = static_cast<int>(*j);
             }
         }
         if (mark[i] == Mark::Visiting)
@@ -188,7 +189,7 @@ AddressPlan planAddresses(const std::vector<PlanCamera>& cameras, const PlanSett
         else if (portNumber(camera.port) == 0)
             plan.leftOut.emplace_back(i, LeftOut::NoPort);
         else
-            plan.lines.push_back({i, portNumber(camera.port), "", LineProblem::None, "", 0});
+            plan.lines.push_back({i, portNumber(camera.port), "", LineProblem::None, "", 0, -1});
     }
     std::stable_sort(plan.lines.begin(), plan.lines.end(),
                      [](const PlanLine& a, const PlanLine& b) { return a.port < b.port; });

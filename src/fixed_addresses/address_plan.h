@@ -57,6 +57,7 @@ struct PlanLine {
     LineProblem problem = LineProblem::None;
     std::string holder;  // who stands in the way, for the line's reason
     int wave = 0;        // the cameras of wave 0 move first, then those of wave 1, ...
+    int after = -1;      // the line whose camera holds this target now and must move first
 };
 
 struct AddressPlan {

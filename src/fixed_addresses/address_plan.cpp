@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <glibmm/markup.h>
+
 #include "utils/address.h"
 #include "utils/i18n.h"
 
@@ -14,6 +16,7 @@ constexpr int kPortCount = 16;
 constexpr const char* kConnected = "Connected";
 // A round first address: one past a multiple of ten from the network's start.
 constexpr uint64_t kRoundStep = 10;
+constexpr const char* kRed = "#cc0000";
 
 std::string dotted(uint32_t bits)
 {
@@ -313,4 +316,42 @@ std::string problemReason(const PlanLine& line)
     case LineProblem::SwapCycle: return fill(_("cameras would swap addresses ({1}): move one by IP Assign first"), line.holder);
     }
     return "";
+}
+
+std::string previewMarkup(const AddressPlan& plan, const std::vector<PlanCamera>& cameras)
+{
+    if (plan.lines.empty())
+        return Glib::Markup::escape_text(_("No connected camera has a port: run Find Ports first."));
+    std::string preview;
+    for (const PlanLine& line : plan.lines) {
+        const PlanCamera& camera = cameras[line.camera];
+        // TRANSLATORS: a camera in the preview: its model and, in brackets, its MAC
+        const std::string name = fill(_("{1} ({2})"), camera.model, camera.mac);
+        // TRANSLATORS: a preview line: port, camera, its address now and the one it is to get
+        std::string text = fill(_("Port {1}: {2}  {3} \u2192 {4}"), std::to_string(line.port), name, camera.address,
+                                line.target.empty() ? "?" : line.target);
+        if (line.problem != LineProblem::None)
+            // TRANSLATORS: a refused preview line, then why
+            text = fill(_("{1}: {2}"), text, problemReason(line));
+        const std::string escaped = Glib::Markup::escape_text(text);
+        if (!preview.empty())
+            preview += "\n";
+        preview += line.problem == LineProblem::None
+                       ? escaped
+                       : std::string("<span foreground=\"") + kRed + "\">" + escaped + "</span>";
+    }
+    return preview;
+}
+
+std::string leftOutText(const AddressPlan& plan, const std::vector<PlanCamera>& cameras)
+{
+    std::string leftOut;
+    for (const auto& [index, reason] : plan.leftOut) {
+        const PlanCamera& camera = cameras[index];
+        if (!leftOut.empty())
+            leftOut += _(", ");
+        leftOut += fill(_("{1} ({2})"), cameraName(camera), leftOutReason(reason));
+    }
+    // TRANSLATORS: {1} lists the cameras that get no fixed address, each with why
+    return leftOut.empty() ? "" : fill(_("Left out: {1}"), leftOut);
 }

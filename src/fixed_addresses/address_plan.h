@@ -95,3 +95,9 @@ std::string problemReason(const PlanLine& line);
 
 // The port's number from the list's text; 0 when it holds none from 1 to 16.
 int portNumber(const std::string& text);
+
+// The preview for the dialog as markup, one line per port: "Port 6: LAB-IPC-2100
+// (02:56:4C:00:00:02)  192.168.1.105 → 192.168.1.16", a refused line in red with its reason.
+std::string previewMarkup(const AddressPlan& plan, const std::vector<PlanCamera>& cameras);
+// "Left out: 192.168.1.120 (02:56:4C:00:00:01) (no port found), …"; empty when none is.
+std::string leftOutText(const AddressPlan& plan, const std::vector<PlanCamera>& cameras);

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kConnected = "Connected";
 constexpr const char* kNotConnected = "Not Connected";
 constexpr const char* kStatic = "Static";
-constexpr const char* kRed = "#cc0000";
+constexpr const char* kNoDnsServer = "0.0.0.0";
 // Typing settles before the addresses are probed, so each key does not start a probe.
 constexpr unsigned kProbeAfterTypingMs = 300;
 constexpr auto kProbeLimit = std::chrono::milliseconds(1000);
@@ -86,44 +86,11 @@ bool everyTargetProbed()
     return true;
 }
 
-std::string cameraText(const PlanCamera& camera)
-{
-    // TRANSLATORS: a camera in the preview: its model and, in brackets, its MAC
-    return fill(_("{1} ({2})"), camera.model, camera.mac);
-}
-
 void showPlan()
 {
     plan = planAddresses(cameras(), typedSettings(), network, pool, held);
-    std::string preview;
-    for (const PlanLine& line : plan.lines) {
-        const PlanCamera& camera = listed[line.camera].camera;
-        // TRANSLATORS: a preview line: port, camera, its address now and the one it is to get
-        std::string text = fill(_("Port {1}: {2}  {3} \u2192 {4}"), std::to_string(line.port), cameraText(camera),
-                                camera.address, line.target.empty() ? "?" : line.target);
-        if (line.problem != LineProblem::None)
-            // TRANSLATORS: a refused preview line, then why
-            text = fill(_("{1}: {2}"), text, problemReason(line));
-        const std::string escaped = Glib::Markup::escape_text(text);
-        if (!preview.empty())
-            preview += "\n";
-        preview += line.problem == LineProblem::None
-                       ? escaped
-                       : std::string("<span foreground=\"") + kRed + "\">" + escaped + "</span>";
-    }
-    if (plan.lines.empty())
-        preview = Glib::Markup::escape_text(_("No connected camera has a port: run Find Ports first."));
-    label_fixed_preview->set_markup(preview);
-
-    std::string leftOut;
-    for (const auto& [index, reason] : plan.leftOut) {
-        const PlanCamera& camera = listed[index].camera;
-        if (!leftOut.empty())
-            leftOut += _(", ");
-        leftOut += fill(_("{1} ({2})"), fill(_("{1} ({2})"), camera.address, camera.mac), leftOutReason(reason));
-    }
-    // TRANSLATORS: {1} lists the cameras that get no fixed address, each with why
-    label_fixed_left_out->set_text(leftOut.empty() ? "" : fill(_("Left out: {1}"), leftOut));
+    label_fixed_preview->set_markup(previewMarkup(plan, cameras()));
+    label_fixed_left_out->set_text(leftOutText(plan, cameras()));
 
     std::string message;
     if (plan.settingsRefusal)
@@ -307,8 +274,9 @@ void on_button_fixed_addresses_clicked(NetworkConfig& /*nc*/)
     entry_fixed_first->set_text(defaultFirstAddress(cameras(), network, pool));
     entry_fixed_mask->set_text(network.netmask);
     entry_fixed_gateway->set_text(network.address);
+    // The network page's 0.0.0.0 stands for no DNS server: sent, it would take the camera's own.
     const Glib::ustring dns = entry_primarydns->get_text();
-    entry_fixed_dns->set_text(Utils::validateIpAddress(dns) ? dns : Glib::ustring());
+    entry_fixed_dns->set_text(Utils::validateIpAddress(dns) && dns != kNoDnsServer ? dns : Glib::ustring());
     showPlan();
     scheduleProbe();
     dialog_fixed_addresses->run();

@@ -116,7 +116,7 @@ class FixedAddresses(WizardDriver, LabTestCase):
             entries = self.open_dialog(frame)
             first = entries[0].text
             self.assertEqual(first, "192.168.1.11")
-            # The network page's primary DNS server was left empty (the entry then reads its placeholder).
+            # The network page's primary DNS server says none: the entry is empty, and reads its placeholder.
             self.assertEqual([e.text for e in entries[1:3]], ["255.255.255.0", "192.168.1.1"])
             self.assertIn(entries[3].text, ("", "0.0.0.0"))
             lines = self.preview()
@@ -194,6 +194,8 @@ class FixedAddresses(WizardDriver, LabTestCase):
             self.assertEqual(rows[macs["dock"]]["Status"], "Not Connected")
             for name in ("gate", "hall", "yard"):
                 self.assertEqual(rows[macs[name]]["IP"], port_address(first, ports[name]), name)
+                # An empty DNS entry sends no DNS server: the one given before stays.
+                self.assertEqual(camera_state(name)["dns"]["primary"], DNS, name)
             self.scan_again(frame)
             wait_for(lambda: len(self.rows(frame)) == 4, what="the four cameras")
             rows = self.rows(frame)

@@ -30,6 +30,7 @@ Gtk::Label* label_record = nullptr;
 Gtk::Label* label_record_final = nullptr;
 Gtk::Label* label_summary_final = nullptr;
 Gtk::Label* label_summary_open_final = nullptr;
+Gtk::Label* label_summary_fixed_final = nullptr;
 Gtk::Image* image_tooltip = nullptr;
 Gtk::Button* button_back = nullptr;
 Gtk::Button* button_apply = nullptr;
@@ -133,6 +134,7 @@ std::vector<std::string> fill_registry(const Glib::RefPtr<Gtk::Builder>& builder
     lookUp(builder, "label_record_final", label_record_final, missing);
     lookUp(builder, "label_summary_final", label_summary_final, missing);
     lookUp(builder, "label_summary_open_final", label_summary_open_final, missing);
+    lookUp(builder, "label_summary_fixed_final", label_summary_fixed_final, missing);
     lookUp(builder, "image_tooltip", image_tooltip, missing);
     lookUp(builder, "button_back", button_back, missing);
     lookUp(builder, "button_apply", button_apply, missing);

@@ -27,6 +27,7 @@ extern Gtk::Label* label_record;
 extern Gtk::Label* label_record_final;
 extern Gtk::Label* label_summary_final;
 extern Gtk::Label* label_summary_open_final;
+extern Gtk::Label* label_summary_fixed_final;
 extern Gtk::Image* image_tooltip;
 extern Gtk::Button* button_back;
 extern Gtk::Button* button_apply;

@@ -1,5 +1,5 @@
 // The final page's summary of the camera list: how many cameras, how many with a password of
-// their own, and in red each camera still open.
+// their own, how many have a fixed address, and in red each camera still open.
 #pragma once
 
 #include <cstddef>

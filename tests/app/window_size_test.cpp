@@ -42,7 +42,8 @@ protected:
             row[m_CameraColumns.c1] = i;
             row[m_CameraColumns.model] = "LAB-DOME-5100 Outdoor Vandal-Proof";
             row[m_CameraColumns.status] = "Need Password";
-            row[m_CameraColumns.Mode] = "Static";
+            // Every other camera on DHCP: the final page names twenty of them.
+            row[m_CameraColumns.Mode] = i % 2 == 0 ? "Static" : "DHCP";
             row[m_CameraColumns.IP] = "192.168.100." + std::to_string(100 + i);
             row[m_CameraColumns.MAC] = "AA:BB:CC:DD:EE:" + std::to_string(10 + i);
             row[m_CameraColumns.Firmware] = "V5.5.800 build 210628";

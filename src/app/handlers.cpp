@@ -91,6 +91,8 @@ void connect_handlers(const NetworkConfig& nc)
         update_button_find_ports();
         update_button_fixed_addresses();
     });
+    // Find Ports greys its button while it runs, and this one with it.
+    button_find_ports->property_sensitive().signal_changed().connect(sigc::ptr_fun(&update_button_fixed_addresses));
     button_fixed_addresses->signal_clicked().connect(
         sigc::bind(sigc::ptr_fun(&on_button_fixed_addresses_clicked), nc));
     button_apply_fixed->signal_clicked().connect(sigc::ptr_fun(&on_button_apply_fixed_clicked));

@@ -15,6 +15,7 @@
 #include "fixed_addresses/arp_probe.h"
 #include "fixed_addresses/move_report.h"
 #include "network/camera_network.h"
+#include "ports/find_ports_run.h"
 #include "utils/address.h"
 #include "utils/i18n.h"
 #include "utils/main_loop_wait.h"
@@ -247,7 +248,8 @@ void update_button_fixed_addresses()
     for (const Gtk::TreeModel::Row& row : m_camRefTreeModel->children())
         any = any || (Glib::ustring(row[m_CameraColumns.status]) == kConnected &&
                       portNumber(Glib::ustring(row[m_CameraColumns.port])) != 0);
-    button_fixed_addresses->set_sensitive(any);
+    // Find Ports' progress dialog is not modal: the button waits for its run's end.
+    button_fixed_addresses->set_sensitive(any && !find_ports_running());
 }
 
 void on_button_fixed_addresses_clicked(NetworkConfig& /*nc*/)

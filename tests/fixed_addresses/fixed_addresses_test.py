@@ -6,9 +6,13 @@ address a device that answers no discovery holds, are refused before anything is
 moves every camera but one that refuses the static setting, which the report names; a Rescan
 lists each where its own state says, with Mode "Static" and its port; Cancel during Apply leaves
 the camera it cancelled with its outcome unknown."""
+import csv
+import glob
 import os
 import re
+import shutil
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -90,7 +94,9 @@ class FixedAddresses(WizardDriver, LabTestCase):
     def test_fixed_addresses(self):
         macs = {c["name"]: camera_state(c["name"])["mac"] for c in CAMERAS}
         names = {mac: name for name, mac in macs.items()}
-        wizard, frame = self.start_wizard()
+        home = tempfile.mkdtemp(prefix="fixed-addresses-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        wizard, frame = self.start_wizard(home=home)
         self.pid = wait_for(lambda: wizard_pid(wizard), what="the wizard's process")
         self.click(frame.child(name="Next", roleName="push button"))
         wait_for(lambda: self.showing_label(frame, "192.168.1.1"), what="the network page")
@@ -175,6 +181,22 @@ class FixedAddresses(WizardDriver, LabTestCase):
                 self.assertEqual(rows[macs[name]]["Port"], str(ports[name]), name)
             self.assertEqual(camera_state("dock")["mode"], "DHCP")
             self.assertEqual(rows[macs["dock"]]["Mode"], "DHCP")
+
+        with self.subTest("the record shows each camera's mode, address and port as its own state"):
+            press(frame.child(name="Save Record\u2026", roleName="push button"))
+            save_here = wait_for(lambda: self.app().findChild(
+                lambda n: n.roleName == "push button" and n.name == "Save Here" and n.showing,
+                retry=False, requireResult=False), what="the record's folder chooser")
+            press(save_here)
+            wait_for(lambda: glob.glob(os.path.join(home, "cameras-*.csv")), what="the record")
+            with open(glob.glob(os.path.join(home, "cameras-*.csv"))[0], newline="", encoding="utf-8") as f:
+                record = {row["MAC"].upper(): row for row in csv.DictReader(f)}
+            for name in ("gate", "dock", "hall", "yard"):
+                state = camera_state(name)
+                row = record[state["mac"].upper()]
+                self.assertEqual(row["Address"], state["live"]["address"], name)
+                self.assertEqual(row["Mode"], "Static" if state["mode"] == "Manual" else "DHCP", name)
+                self.assertEqual(row["Port"], str(ports[name]), name)
 
         with self.subTest("Cancel during Apply: answered rows moved, the cancelled one unknown"):
             lab("camera", "dock", "set", "faults=slow-http", "slow_seconds=8")

@@ -313,3 +313,22 @@ TEST(AddressPlanTest, PortNumbersAsTheListShowsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// The preview names each line's port, camera and addresses; a refused line is red with its reason.
+TEST(AddressPlanTest, PreviewShowsRefusedLinesInRed)
+{
+    const std::vector<PlanCamera> cameras{connected("192.168.1.150", "1"), connected("192.168.1.151", "10"),
+                                          connected("192.168.1.152", "")};
+    const AddressPlan plan = planAddresses(cameras, settingsFrom("192.168.1.91"), kNetwork, kPool);
+    EXPECT_EQ(previewMarkup(plan, cameras),
+              "Port 1: LAB-IPC-3200 (02:56:4C:00:00:150)  192.168.1.150 \u2192 192.168.1.91\n"
+              "<span foreground=\"#cc0000\">Port 10: LAB-IPC-3200 (02:56:4C:00:00:151)  192.168.1.151 \u2192 "
+              "192.168.1.100: inside the DHCP pool</span>");
+    EXPECT_EQ(leftOutText(plan, cameras), "Left out: 192.168.1.152 (02:56:4C:00:00:152) (no port found)");
+    const AddressPlan none = planAddresses({cameras[2]}, settingsFrom("192.168.1.91"), kNetwork, kPool);
+    EXPECT_EQ(previewMarkup(none, {cameras[2]}), "No connected camera has a port: run Find Ports first.");
+}
+
+}  // namespace

@@ -291,6 +291,10 @@ TEST_P(WindowSizeTest, FixedAddressesWithSixteenRefusedLinesFitTheScreen)
     dialog_fixed_addresses->show();
     run_until([] { return dialog_fixed_addresses->get_mapped(); });
     expectFits(dialog_fixed_addresses, "dialog_fixed_addresses as after Find Ports");
+    // Drawn once the new texts are laid out at their place: drawing asks for no allocation then.
+    run_until([] { return label_fixed_left_out->get_allocated_height() > 1; });
+    dialog_fixed_addresses->check_resize();
+    pump_events();
     drawWindow(dialog_fixed_addresses, std::string(VELNOR_SCREENSHOT_FOLDER "/fixed-addresses-") + GetParam() + ".png");
     dialog_fixed_addresses->hide();
 }

@@ -11,6 +11,7 @@
 #include "camera/password_panel.h"
 #include "discovery/camera_list.h"
 #include "discovery/camera_selection.h"
+#include "fixed_addresses/fixed_addresses_dialog.h"
 #include "language/language_choice.h"
 #include "network/dhcp_page.h"
 #include "ports/find_ports_run.h"
@@ -83,7 +84,23 @@ void connect_handlers(const NetworkConfig& nc)
     m_camRefTreeModel->signal_row_inserted().connect(
         [](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator&) { update_button_find_ports(); });
     m_camRefTreeModel->signal_row_changed().connect(
-        [](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator& row) { show_found_port(*row); });
-    m_camRefTreeModel->signal_row_deleted().connect(
-        [](const Gtk::TreeModel::Path&) { update_button_find_ports(); });
+        [](const Gtk::TreeModel::Path&, const Gtk::TreeModel::iterator& row) {
+            show_found_port(*row);
+            update_button_fixed_addresses();
+        });
+    m_camRefTreeModel->signal_row_deleted().connect([](const Gtk::TreeModel::Path&) {
+        update_button_find_ports();
+        update_button_fixed_addresses();
+    });
+    // Find Ports greys its button while it runs, and this one with it.
+    button_find_ports->property_sensitive().signal_changed().connect(sigc::ptr_fun(&update_button_fixed_addresses));
+    button_fixed_addresses->signal_clicked().connect(
+        sigc::bind(sigc::ptr_fun(&on_button_fixed_addresses_clicked), nc));
+    button_apply_fixed->signal_clicked().connect(sigc::ptr_fun(&on_button_apply_fixed_clicked));
+    button_cancel_fixed->signal_clicked().connect(sigc::ptr_fun(&on_button_cancel_fixed_clicked));
+    for (Gtk::Entry* entry : {entry_fixed_first, entry_fixed_mask, entry_fixed_gateway, entry_fixed_dns}) {
+        entry->signal_changed().connect(sigc::ptr_fun(&on_entry_fixed_changed));
+        entry->signal_focus_in_event().connect(sigc::ptr_fun(&on_entry_fixed_focus_in_event));
+        entry->signal_focus_out_event().connect(sigc::ptr_fun(&on_entry_fixed_focus_out_event));
+    }
 }

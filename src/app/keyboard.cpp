@@ -69,3 +69,5 @@ bool on_entry_camPW1_focus_in_event(GdkEventFocus* /*event*/) { return showKeybo
 bool on_entry_camPW1_focus_out_event(GdkEventFocus* /*event*/) { return hideKeyboard(); }
 bool on_entry_camPW2_focus_in_event(GdkEventFocus* /*event*/) { return showKeyboard(); }
 bool on_entry_camPW2_focus_out_event(GdkEventFocus* /*event*/) { return hideKeyboard(); }
+bool on_entry_fixed_focus_in_event(GdkEventFocus* /*event*/) { return showKeyboard(); }
+bool on_entry_fixed_focus_out_event(GdkEventFocus* /*event*/) { return hideKeyboard(); }

@@ -1,4 +1,4 @@
-// The on-screen keyboard for the three camera password fields: shown while one has the focus.
+// The on-screen keyboard for the camera password fields and the fixed addresses' entries.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -12,3 +12,6 @@ bool on_entry_camPW1_focus_in_event(GdkEventFocus* event);
 bool on_entry_camPW1_focus_out_event(GdkEventFocus* event);
 bool on_entry_camPW2_focus_in_event(GdkEventFocus* event);
 bool on_entry_camPW2_focus_out_event(GdkEventFocus* event);
+// The four entries of the fixed addresses' dialog.
+bool on_entry_fixed_focus_in_event(GdkEventFocus* event);
+bool on_entry_fixed_focus_out_event(GdkEventFocus* event);

@@ -9,6 +9,8 @@ namespace {
 
 // A camera waiting for DHCP replies with this address; the MAC tells it apart instead.
 constexpr const char* kNoAddress = "0.0.0.0";
+// The list's Mode of a camera at a fixed address.
+constexpr const char* kStaticMode = "Static";
 
 // Why the camera is open, after its number and address.
 std::string reason(PasswordState state, const std::string& status)
@@ -64,6 +66,41 @@ std::string headline(const PasswordCounts& counts)
     return fill(own, cameras, std::to_string(counts.own));
 }
 
+// "3 of 4 cameras have a fixed address. Left on DHCP: Camera 2 (port 6)."
+std::string addressing(const std::vector<RecordCamera>& cameras)
+{
+    if (cameras.empty())
+        return "";
+    std::size_t fixed = 0;
+    std::size_t named = 0;
+    std::string left;
+    for (const RecordCamera& camera : cameras) {
+        if (camera.mode == kStaticMode) {
+            ++fixed;
+            continue;
+        }
+        if (named++ >= kDhcpCamerasNamed)
+            continue;
+        std::string name = fill(_("Camera {1}"), camera.number);
+        if (!camera.port.empty())
+            // TRANSLATORS: {1} is "Camera 3", {2} the PoE port it hangs on
+            name = fill(_("{1} (port {2})"), name, camera.port);
+        left += (left.empty() ? "" : _(", ")) + name;
+    }
+    const std::size_t n = cameras.size();
+    if (fixed == n)
+        return fill(plural("The camera has a fixed address.", "All {1} cameras have a fixed address.", n),
+                    std::to_string(n));
+    if (named > kDhcpCamerasNamed)
+        // TRANSLATORS: after the cameras named, those that did not fit
+        left += fill(plural(" and {1} more", " and {1} more", named - kDhcpCamerasNamed),
+                     std::to_string(named - kDhcpCamerasNamed));
+    // TRANSLATORS: {1} cameras of {2} have a fixed address; {3} names those left on DHCP
+    return fill(plural("{1} of {2} camera has a fixed address. Left on DHCP: {3}.",
+                       "{1} of {2} cameras have a fixed address. Left on DHCP: {3}.", n),
+                std::to_string(fixed), std::to_string(n), left);
+}
+
 }  // namespace
 
 CameraSummary cameraSummary(const std::vector<RecordCamera>& cameras, std::size_t maxLines)
@@ -75,6 +112,7 @@ CameraSummary cameraSummary(const std::vector<RecordCamera>& cameras, std::size_
 
     CameraSummary summary;
     summary.headline = headline(counts);
+    summary.addressing = addressing(cameras);
     if (counts.cameras > 0 && counts.open() == 0)
         summary.allClosed = _("Every camera has a password of its own: none is left open.");
     // When not all fit, the last line that fits says how many more there are.

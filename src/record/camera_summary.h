@@ -13,7 +13,11 @@ struct CameraSummary {
     std::string headline;                // how many cameras, how many with a password of their own
     std::vector<std::string> openLines;  // one per open camera, in list order, then "and N more"
     std::string allClosed;               // with cameras and none open; empty otherwise
+    std::string addressing;              // how many have a fixed address, and each left on DHCP
 };
+
+// The cameras left on DHCP named one by one, at most this many, then "and N more".
+inline constexpr std::size_t kDhcpCamerasNamed = 16;
 
 // The final page's summary of the rows as the record reads them, with at most `maxLines`
 // camera lines.

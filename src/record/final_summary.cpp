@@ -15,6 +15,8 @@ void show_camera_summary()
     const CameraSummary summary = cameraSummary(cameras, kSummaryLines);
 
     label_summary_final->set_text(summary.headline);
+    label_summary_fixed_final->set_text(summary.addressing);
+    label_summary_fixed_final->set_visible(!summary.addressing.empty());
     std::string lines;
     for (const std::string& line : summary.openLines)
         lines += (lines.empty() ? "" : "\n") + line;

@@ -1,6 +1,6 @@
 // The final page's summary of the camera list.
-// It says how many cameras, how many with a password of their own, and in red each camera still
-// open.
+// It says how many cameras, how many with a password of their own, how many have a fixed
+// address, and in red each camera still open.
 #pragma once
 
 #include <cstddef>

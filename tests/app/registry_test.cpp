@@ -60,6 +60,12 @@ std::vector<Entry> registry()
         {"button_cancel_find_ports", button_cancel_find_ports},
         {"dialog_dhcp_service", dialog_dhcp_service}, {"label_dhcp_service", label_dhcp_service},
         {"progressbar_dhcp_service", progressbar_dhcp_service},
+        {"button_fixed_addresses", button_fixed_addresses}, {"dialog_fixed_addresses", dialog_fixed_addresses},
+        {"entry_fixed_first", entry_fixed_first}, {"entry_fixed_mask", entry_fixed_mask},
+        {"entry_fixed_gateway", entry_fixed_gateway}, {"entry_fixed_dns", entry_fixed_dns},
+        {"label_fixed_message", label_fixed_message}, {"label_fixed_preview", label_fixed_preview},
+        {"label_fixed_left_out", label_fixed_left_out}, {"button_cancel_fixed", button_cancel_fixed},
+        {"button_apply_fixed", button_apply_fixed}, {"label_summary_fixed_final", label_summary_fixed_final},
     };
 }
 
@@ -68,7 +74,7 @@ std::vector<Entry> registry()
 TEST_F(RegistryTest, EveryIdentifierResolvesWithItsClass)
 {
     const auto entries = registry();
-    EXPECT_EQ(entries.size(), 74u);
+    EXPECT_EQ(entries.size(), 86u);
     for (const auto& entry : entries) {
         ASSERT_NE(entry.widget, nullptr) << entry.id;
         EXPECT_STREQ(gtk_buildable_get_name(GTK_BUILDABLE(entry.widget->gobj())), entry.id);

@@ -12,6 +12,7 @@
 #include "app/navigation.h"
 #include "app/process_objects.h"
 #include "camera/connect_panel.h"
+#include "fixed_addresses/address_plan.h"
 #include "language/language.h"
 #include "language/language_choice.h"
 #include "record/final_summary.h"
@@ -47,7 +48,8 @@ protected:
             row[m_CameraColumns.c1] = i;
             row[m_CameraColumns.model] = "LAB-DOME-5100 Outdoor Vandal-Proof";
             row[m_CameraColumns.status] = "Need Password";
-            row[m_CameraColumns.Mode] = "Static";
+            // Every other camera on DHCP: the final page names twenty of them.
+            row[m_CameraColumns.Mode] = i % 2 == 0 ? "Static" : "DHCP";
             row[m_CameraColumns.IP] = "192.168.100." + std::to_string(100 + i);
             row[m_CameraColumns.MAC] = "AA:BB:CC:DD:EE:" + std::to_string(10 + i);
             row[m_CameraColumns.Firmware] = "V5.5.800 build 210628";
@@ -282,6 +284,68 @@ TEST_P(WindowSizeTest, EveryDialogFitsTheScreen)
     expectFits(stampFailure.get(), "the stamp's failure");
     drawWindow(stampFailure.get(), picture("stamp-failure"));
     stampFailure->hide();
+}
+
+// Sixteen cameras, every line refused with a reason, and cameras left out: the preview scrolls,
+// the dialog stays on the screen. Its picture, in each language, is the README's.
+TEST_P(WindowSizeTest, FixedAddressesWithSixteenRefusedLinesFitTheScreen)
+{
+    std::string preview;
+    for (int port = 1; port <= 16; ++port) {
+        PlanLine line{0, port, "192.168.100." + std::to_string(90 + port), LineProblem::HeldByCamera,
+                      "192.168.100.199 (AA:BB:CC:DD:EE:99)"};
+        if (port % 2 == 0)
+            line = {0, port, "192.168.100.1" + std::to_string(port), LineProblem::SwapCycle,
+                    "192.168.100.111 \u2192 192.168.100.112 \u2192 192.168.100.111"};
+        preview += (preview.empty() ? "" : "\n") +
+                   fill(_("{1}: {2}"),
+                        fill(_("Port {1}: {2}  {3} \u2192 {4}"), std::to_string(port),
+                             "LAB-DOME-5100 Outdoor Vandal-Proof (AA:BB:CC:DD:EE:" + std::to_string(10 + port) + ")",
+                             "192.168.100." + std::to_string(150 + port), line.target),
+                        problemReason(line));
+    }
+    label_fixed_preview->set_text(preview);
+    std::string leftOut;
+    for (int i = 0; i < 8; ++i)
+        leftOut += (leftOut.empty() ? "" : ", ") + std::string("192.168.100.2") + std::to_string(10 + i) +
+                   " (AA:BB:CC:DD:EE:" + std::to_string(40 + i) + ") (" + leftOutReason(LeftOut::NotConnected) + ")";
+    label_fixed_left_out->set_text(fill(_("Left out: {1}"), leftOut));
+    label_fixed_message->set_text(
+        fill(_("The addresses could not be checked on the camera network: {1}"), "packet socket: Operation not permitted"));
+    dialog_fixed_addresses->show();
+    expectFits(dialog_fixed_addresses, "dialog_fixed_addresses");
+    run_until([] { return dialog_fixed_addresses->get_mapped(); });
+    pump_events();
+    expectNothingCut(*dialog_fixed_addresses, "dialog_fixed_addresses");
+    dialog_fixed_addresses->hide();
+
+    // As an installer sees it after Find Ports: a first address whose last ports reach into the pool.
+    std::vector<PlanCamera> cameras;
+    for (int port : {1, 2, 3, 5, 6, 8, 9, 10, 12, 13, 14, 16})
+        cameras.push_back({"LAB-IPC-3200", "02:56:4C:00:00:" + std::to_string(10 + port),
+                           "192.168.1." + std::to_string(120 + port), "Connected", std::to_string(port)});
+    cameras.push_back({"LAB-PTZ-8000", "02:56:4C:00:00:40", "192.168.1.64", "Connected", ""});
+    cameras.push_back({"LAB-IPC-2100", "02:56:4C:00:00:41", "192.168.1.150", "Need Password", "4"});
+    const CameraNetwork network{"eth1", "192.168.1.1", "255.255.255.0"};
+    const DhcpPool pool{true, "192.168.1.1", "192.168.1.100", "192.168.1.200"};
+    const AddressPlan plan =
+        planAddresses(cameras, {"192.168.1.86", "255.255.255.0", "192.168.1.1", ""}, network, pool);
+    entry_fixed_first->set_text("192.168.1.86");
+    entry_fixed_mask->set_text("255.255.255.0");
+    entry_fixed_gateway->set_text("192.168.1.1");
+    entry_fixed_dns->set_text("");
+    label_fixed_preview->set_markup(previewMarkup(plan, cameras));
+    label_fixed_left_out->set_text(leftOutText(plan, cameras));
+    label_fixed_message->set_text("");
+    dialog_fixed_addresses->show();
+    run_until([] { return dialog_fixed_addresses->get_mapped(); });
+    expectFits(dialog_fixed_addresses, "dialog_fixed_addresses as after Find Ports");
+    // Drawn once the new texts are laid out at their place: drawing asks for no allocation then.
+    run_until([] { return label_fixed_left_out->get_allocated_height() > 1; });
+    dialog_fixed_addresses->check_resize();
+    pump_events();
+    drawWindow(dialog_fixed_addresses, std::string(VELNOR_SCREENSHOT_FOLDER "/fixed-addresses-") + GetParam() + ".png");
+    dialog_fixed_addresses->hide();
 }
 
 namespace {

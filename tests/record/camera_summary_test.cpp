@@ -135,3 +135,35 @@ TEST(PasswordCounts, CountOwnAndEachKindOfOpen)
         EXPECT_EQ(counts.open(), c.open);
     }
 }
+
+// How many cameras have a fixed address, and each left on DHCP by its number and port.
+TEST(CameraSummary, AddressingNamesEachCameraLeftOnDhcp)
+{
+    auto camera = [](int number, const char* mode, const char* port) {
+        RecordCamera c = row(number, "Connected");
+        c.mode = mode;
+        c.port = port;
+        return c;
+    };
+    struct Case {
+        std::vector<RecordCamera> cameras;
+        const char* addressing;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{camera(1, "Static", "1")}, "The camera has a fixed address."},
+        {{camera(1, "Static", "1"), camera(2, "Static", "")}, "All 2 cameras have a fixed address."},
+        {{camera(1, "Static", "1"), camera(2, "DHCP", "6"), camera(3, "Static", "10"), camera(4, "DHCP", "")},
+         "2 of 4 cameras have a fixed address. Left on DHCP: Camera 2 (port 6), Camera 4."},
+        {{camera(1, "DHCP", "3")}, "0 of 1 camera has a fixed address. Left on DHCP: Camera 1 (port 3)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cameraSummary(c.cameras, 7).addressing, c.addressing);
+
+    std::vector<RecordCamera> many;
+    for (int i = 1; i <= 20; ++i)
+        many.push_back(camera(i, "DHCP", ""));
+    const std::string text = cameraSummary(many, 7).addressing;
+    EXPECT_NE(text.find("Camera 16 and 4 more."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Camera 17"), std::string::npos) << text;
+}

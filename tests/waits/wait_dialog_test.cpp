@@ -98,6 +98,10 @@ Gtk::Dialog* ipAssign()
 {
     return dialog_ipassign;
 }
+Gtk::Dialog* fixedAddresses()
+{
+    return dialog_fixed_addresses;
+}
 void pressCancel()
 {
     clickOn(button_cancel_asking);
@@ -213,13 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
                     WaitCase{"ClosingTheDialogOverIpAssign", ipAssign, closeTheDialog},
                     WaitCase{"ClosingTheWindowOverTheWindow", noDialog, closeTheWindow},
                     WaitCase{"ClosingTheWindowOverTheCountdown", countdown, closeTheWindow},
-                    WaitCase{"ClosingTheWindowOverIpAssign", ipAssign, closeTheWindow}),
+                    WaitCase{"ClosingTheWindowOverIpAssign", ipAssign, closeTheWindow},
+                    WaitCase{"CancelOverFixedAddresses", fixedAddresses, pressCancel},
+                    WaitCase{"EscapeOverFixedAddresses", fixedAddresses, escapeOnWindow},
+                    WaitCase{"ClosingTheDialogOverFixedAddresses", fixedAddresses, closeTheDialog},
+                    WaitCase{"ClosingTheWindowOverFixedAddresses", fixedAddresses, closeTheWindow}),
     [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaitDialog, EveryDialogOpensInsideTheScreenCentredOnTheWindow)
 {
     for (Gtk::Dialog* dialog : {dialog_ipassign, dialog_apply, dialog_quit, dialog_progress, dialog_asking,
-                                dialog_find_ports, dialog_find_ports_progress}) {
+                                dialog_find_ports, dialog_find_ports_progress, dialog_fixed_addresses}) {
         dialog->show();
         ASSERT_TRUE(run_until([dialog] { return dialog->get_mapped(); }));
         pump_events();

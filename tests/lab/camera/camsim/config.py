@@ -19,6 +19,7 @@ FAULTS = {
     "drop-mid-answer",     # every HTTP answer stops halfway through its body; the connection closes
     "auth-loop",           # every /kvt-cgi/ request is challenged again, even with the right answer
     "redirect-away",       # every request that passed its digest check is redirected to redirect_to
+    "refuse-static",       # a static address setting is refused (400, NotPermitted); DHCP is taken
 }
 
 DEFAULTS = {

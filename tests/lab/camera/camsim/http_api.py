@@ -133,6 +133,8 @@ class CameraApi:
             return error(400, "InvalidIPv4Type")
         if len(given) != len(ADDRESS_FIELDS):
             return error(400, "MissingParameter")
+        if self.config.fault("refuse-static"):
+            return error(400, "NotPermitted")
         address, prefix_text, gateway = (fields[name] for name in ADDRESS_FIELDS)
         reason = ipv4.static_refusal(address, prefix_text, gateway)
         if reason is not None:
